@@ -1,0 +1,140 @@
+// The kit's own runtime: start-up, argument vector, handles and text
+// streams, console input and polling, exit report, memory, formatted output
+// and the text utilities.  Every program links it and calls it through the
+// namespace clib; only the host layer (host.h) talks to the operating system.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace clib {
+
+// Standard handles.  An open never yields 0, so 0 is also "no handle".
+constexpr int16_t STDIN = 0;
+constexpr int16_t STDOUT = 1;
+constexpr int16_t STDERR = 2;
+constexpr int16_t STDAUX = 3;
+constexpr int16_t STDPRN = 4;
+constexpr int16_t NHANDLES = 20;
+
+// Results.
+constexpr int16_t ENDFILE = -1;  // end of file, or a read that failed
+constexpr int16_t ERR = -2;      // the general error result
+
+// Keys and control characters the programs test for.
+constexpr int16_t CTRL_C = 3;
+constexpr int16_t BS = 8;
+constexpr int16_t CTRL_S = 19;
+constexpr int16_t CTRL_X = 24;
+constexpr int16_t CTRL_Z = 26;
+constexpr int16_t ESC = 27;
+constexpr int16_t DEL = 127;
+
+// The two editions differ in the Ctrl-C exit code (2 / 7), the LF echo, the
+// BEL before "Exit Code: ", the memory exit codes (1 / 77 / 255) and in
+// offering rename, remove, read, puts and tolower (second edition only).
+enum class Edition : uint8_t { first = 1, second = 2 };
+
+using Main = void (*)(int16_t argc, char** argv);
+
+// startup: the program frame.  Chooses the edition, checks memory, splits
+// the command tail (the host arguments joined by single blanks, cut to 127
+// characters), sets up the handles, calls main_fn and then exit(0).
+[[noreturn]] void startup(Edition edition, int argc, char** argv, Main main_fn);
+Edition edition();
+
+// Arguments.
+int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
+
+// Files and streams.
+int16_t fopen(const char* name, const char* mode);  // handle or 0
+int16_t fclose(int16_t fd);                         // 0 or ERR
+int16_t rename(const char* from, const char* to);   // 0 or ERR (second edition)
+int16_t remove(const char* name);                   // 0 or ERR (second edition)
+int16_t fgetc(int16_t fd);                          // character or ENDFILE
+int16_t getc(int16_t fd);
+char* fgets(char* s, int16_t size, int16_t fd);     // s or nullptr
+char* gets(char* s);                                // capacity 32767, no newline
+int16_t fputc(int16_t c, int16_t fd);               // c or -1
+int16_t putc(int16_t c, int16_t fd);
+int16_t putchar(int16_t c);
+void fputs(const char* s, int16_t fd);
+void puts(const char* s);                           // line writer (second edition)
+int16_t write(int16_t fd, const char* buf, uint16_t n);  // n or -1, untranslated
+uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd);
+uint16_t read(int16_t fd, char* buf, uint16_t n);   // raw read (second edition)
+int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
+int16_t isatty(int16_t fd);                         // character device
+int16_t iscons(int16_t fd);                         // 1 when the console
+
+// Keyboard and ending.
+int16_t poll(int16_t pause);                        // key or 0
+[[noreturn]] void exit(int code);
+[[noreturn]] void abort(int code);
+
+// Memory: one data space shared by static data, heap and stack.
+uint16_t avail(int16_t abort);
+char* malloc(uint16_t n);                           // nullptr when too large
+// For tests: shrink the data space to `bytes` (before startup or before the
+// allocations under test).
+void set_data_space(uint16_t bytes);
+
+// Formatted output.  Every value is taken as 16 bits, except for %s, which
+// takes a string.
+struct Arg {
+  uint16_t v = 0;
+  const char* s = nullptr;
+  Arg() = default;
+  Arg(const char* p) : s(p) {}
+  Arg(char* p) : s(p) {}
+  Arg(unsigned char* p) : s(reinterpret_cast<const char*>(p)) {}
+  Arg(const unsigned char* p) : s(reinterpret_cast<const char*>(p)) {}
+  template <class T>
+    requires(std::is_integral_v<T> || std::is_enum_v<T>)
+  Arg(T x) : v(static_cast<uint16_t>(x)) {}
+};
+int16_t vfprintf(int16_t fd, const char* format, const Arg* args, int16_t nargs);
+template <class... T>
+int16_t fprintf(int16_t fd, const char* format, const T&... a) {
+  const Arg args[] = {Arg(a)..., Arg()};
+  return vfprintf(fd, format, args, static_cast<int16_t>(sizeof...(T)));
+}
+template <class... T>
+int16_t printf(const char* format, const T&... a) {
+  return fprintf(STDOUT, format, a...);
+}
+
+// Number readers and writers.
+int16_t atoi(const char* s);
+int16_t xtoi(const char* s, uint16_t* result);      // length consumed or ERR
+void itoa(int16_t value, char* s);
+void itou(uint16_t value, char* s, int16_t size);
+void itoab(uint16_t value, char* s, int16_t base);
+void left(char* s);
+
+// Collating order, letter case, character classes.
+int16_t lexorder(int16_t c1, int16_t c2);
+int16_t lexcmp(const char* s1, const char* s2);
+int16_t toupper(int16_t c);
+int16_t tolower(int16_t c);  // second edition
+int16_t isalnum(int16_t c);
+int16_t isalpha(int16_t c);
+int16_t iscntrl(int16_t c);
+int16_t isdigit(int16_t c);
+int16_t isgraph(int16_t c);
+int16_t islower(int16_t c);
+int16_t isprint(int16_t c);
+int16_t ispunct(int16_t c);
+int16_t isspace(int16_t c);
+int16_t isupper(int16_t c);
+int16_t isxdigit(int16_t c);
+
+// Strings.
+char* strcat(char* dst, const char* src);
+char* strchr(const char* s, int16_t c);
+int16_t strcmp(const char* s1, const char* s2);
+char* strcpy(char* dst, const char* src);
+int16_t strlen(const char* s);
+int16_t strncmp(const char* s1, const char* s2, int16_t n);
+
+}  // namespace clib

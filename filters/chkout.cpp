@@ -1,0 +1,29 @@
+#include "filters/chkout.h"
+
+#include "clib/clib.h"
+
+namespace filters {
+
+void chkputc(int16_t c, int16_t fd) {
+  if (clib::fputc(c, fd) == -1) outfail();
+}
+
+void chkputs(const char* s, int16_t fd) {
+  while (*s) chkputc(static_cast<unsigned char>(*s++), fd);
+}
+
+void chkline(const char* s, int16_t fd) {
+  chkputs(s, fd);
+  chkputc('\n', fd);
+}
+
+void chkclose(int16_t fd) {
+  if (clib::fclose(fd) == clib::ERR) outfail();
+}
+
+void outfail() {
+  clib::fputs("output error\n", clib::STDERR);
+  clib::exit(7);
+}
+
+}  // namespace filters

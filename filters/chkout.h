@@ -1,0 +1,17 @@
+// Output with error check, shared by the finder and the tab expander: any
+// failed write ends the program with "output error" and exit code 7.
+#pragma once
+
+#include <cstdint>
+
+namespace filters {
+
+void chkputc(int16_t c, int16_t fd);
+void chkputs(const char* s, int16_t fd);
+void chkline(const char* s, int16_t fd);
+// chkclose: closes fd, writing out what is buffered; a failure is an
+// output error like any other.
+void chkclose(int16_t fd);
+[[noreturn]] void outfail();
+
+}  // namespace filters

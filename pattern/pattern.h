@@ -1,0 +1,52 @@
+// Patterns shared by the editor and the finder: the compiler, the matcher
+// and the small text routines both programs use.
+#pragma once
+
+#include <cstdint>
+
+namespace pattern {
+
+// Results of the editor's commands and of the pattern routines.
+constexpr int16_t ST_OK = 1;
+constexpr int16_t ST_ERR = -2;
+constexpr int16_t ST_END = -1;
+
+// Capacity of a compiled pattern, counted in cells of the compiled form.
+// A cell holds what is one byte of the classic format, widened to 16 bits
+// so that counts, closure links and line positions above 127 fit.
+constexpr int16_t PATBUF = 257;
+using patcell = int16_t;
+
+// Element codes of the compiled form.
+constexpr patcell LITCHAR = 'c';
+constexpr patcell ANY = '?';
+constexpr patcell BOL = '"';
+constexpr patcell EOL = '\'';
+constexpr patcell CCL = '[';
+constexpr patcell NCCL = '~';
+constexpr patcell CLOSURE = '*';
+constexpr patcell ENDPAT = 0;
+
+// patcomp: compiles text[from..] up to an unescaped delim (or the end) into
+// pat; returns the index of the character that ended it, or ST_ERR.
+int16_t patcomp(const char* text, int16_t from, int16_t delim, patcell* pat);
+
+// matchline: 1 if pat matches anywhere in line (a 0-terminated string).
+int16_t matchline(const char* line, patcell* pat);
+// matchfrom: end of the match that starts exactly at from, or -1.
+int16_t matchfrom(const char* line, int16_t from, patcell* pat);
+
+// bufadd: stores c at buf[j++] while j < max; 1, or 0 when full.
+int16_t bufadd(int16_t c, char* buf, int16_t& j, int16_t max);
+int16_t bufadd(int16_t c, patcell* buf, int16_t& j, int16_t max);
+// escchar: the character at text[i], with a colon escape resolved; i ends
+// on the last character consumed.
+int16_t escchar(const char* text, int16_t& i);
+// charpos: index of c in str, or -1 (also for c == 0).
+int16_t charpos(const char* str, int16_t c);
+// chopnl: drops one trailing newline; returns the new length.
+int16_t chopnl(char* s);
+// fatal: msg and a newline on standard error, then exit code 7.
+[[noreturn]] void fatal(const char* msg);
+
+}  // namespace pattern

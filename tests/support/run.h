@@ -1,0 +1,40 @@
+// Running a built program of the kit as a child process, byte for byte.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kittest {
+
+struct RunResult {
+  std::string out;  // standard output, unless it went to a file
+  std::string err;  // standard error
+  int code = -1;    // exit code, or 128 + signal number
+};
+
+struct RunOptions {
+  std::string cwd;          // working directory of the child; empty: ours
+  std::string stdin_file;   // read standard input from this file instead of `input`
+  std::string stdout_file;  // send standard output to this file (created, truncated)
+  bool stdout_append = false;
+  bool stderr_to_stdout = false;  // standard error joins standard output (file or pipe)
+  long fsize_limit = -1;    // RLIMIT_FSIZE in bytes for the child; SIGXFSZ is ignored
+  int timeout_seconds = 60; // the child is killed after this long
+};
+
+// The path of a program in build/bin (ZEMRA, SCRIVA, TROVA, BLANCO, VEXA, or
+// a test program built there).
+std::string program(const std::string& name);
+// The source folder of the tests (for fixtures).
+std::string fixtures();
+
+RunResult run(const std::string& path, const std::vector<std::string>& args,
+              const std::string& input = "", const RunOptions& options = {});
+
+// Small file helpers for fixtures and results.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+// A fresh empty directory under the build tree's temporary folder.
+std::string temp_dir();
+
+}  // namespace kittest
