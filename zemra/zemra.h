@@ -20,6 +20,8 @@ constexpr uint16_t OTPLUS = 52;
 constexpr uint16_t OTCELLS = 0xC6 + OTPLUS;
 
 constexpr int16_t FNAMEMAX = 41;  // file names: 41 characters and a terminator
+constexpr int16_t LINEMAX = 80;   // table source lines: 80 characters and a terminator
+constexpr int16_t FIELDMAX = 11;  // mnemonic or operand key and its terminator
 
 // Settings (driver).
 extern uint16_t hdw;
@@ -44,7 +46,15 @@ extern uint16_t mncnt, opcnt, micnt;  // 363, 107, 671: they go into the module
 extern uint16_t mnused, opused, miused;
 extern uint16_t totinstr, totlooks;
 
+// The current line: its prefix flag (mnemonic field began with "+") and its
+// instruction key (mnemonic slot, operand slot).
+extern int16_t prefix;
+extern uint16_t ibuf[2];
+
 // Phases.
+// run: the whole compiler run (banner, options, map, load, usage report,
+// object module, listing, statistics).
+void run(int16_t argc, char** argv);
 void parms(int16_t argc, char** argv);
 [[noreturn]] void usage();
 void setmap();
@@ -52,5 +62,36 @@ void verify();
 void load();
 void object();
 void print();
+
+// Reading table lines (shared by load and print).
+// is: the length of token when s starts with exactly it followed by a
+// delimiter (code 0x20 or below, "_", "," or ";"); else 0.
+int16_t is(const char* s, const char* token);
+// get_hw: the hardware code at the start of field (the first field of line);
+// a run of more than two hex digits ends the run.
+uint16_t get_hw(const char* field, const char* line);
+// hw_ok: both level fields of code are within the selected level hdw.
+bool hw_ok(uint16_t code);
+// get_mn: the upper-cased mnemonic of line into buf (size bytes), prefix
+// set; returns where the mnemonic text begins in line.
+const char* get_mn(const char* line, char* buf, int16_t size);
+// get_op: the operand key of line into buf (size bytes); returns the start
+// of the operand field.
+const char* get_op(const char* line, char* buf, int16_t size);
+
+// Storing (load).
+// table: files a new entry for the record at index, home slot h; returns 1,
+// or 0 when the table is full.
+int16_t table(uint16_t* tbl, uint16_t h, uint16_t cap);
+uint8_t putmit(uint8_t c);
+void stow_mn(const char* line);
+void stow_op(const char* line);
+void stow_mi(const char* line);
+// stow_tr: appends the translation codes of line's second field.
+void stow_tr(const char* line);
+
+// Listing.
+// header: prints a page heading; returns the new page line count, 2.
+int16_t header(int16_t lines);
 
 }  // namespace zemra

@@ -1,0 +1,36 @@
+#include "asm/MESS.h"
+
+#include "clib/clib.h"
+
+namespace vasm {
+
+// eput: writes s to standard error, and to a listing on standard output
+// that is redirected away from the console.
+void eput(const char* s) {
+  clib::fputs(s, clib::STDERR);
+  if (zemra::list && !clib::iscons(clib::STDOUT)) clib::fputs(s, clib::STDOUT);
+}
+
+void eputn(const char* s) {
+  eput(s);
+  eput("\n");
+}
+
+void puts2(const char* s1, const char* s2) {
+  eput(s1);
+  eputn(s2);
+}
+
+void error(const char* s) {
+  eputn(s);
+  clib::exit(10);
+}
+
+void error2(const char* s1, const char* s2) {
+  eput(s1);
+  error(s2);
+}
+
+void cant(const char* name) { error2("- Can't Open ", name); }
+
+}  // namespace vasm
