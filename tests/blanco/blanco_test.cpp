@@ -1,0 +1,265 @@
+// BLANCO through the real program: the stops its arguments set, the copying
+// of text around tabs, its messages and its output errors.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Stops = std::set<int>;
+
+const std::string LONG = "tab stop beyond max line length\r\n";
+const std::string USAGE = "usage: BLANCO [#]... [+#]\r\n";
+const std::string REPORT = "\aExit Code: 7\r\n";
+
+kittest::RunResult blanco(const Args& args, const std::string& input,
+                          const kittest::RunOptions& o = {}) {
+  return kittest::run(kittest::program("BLANCO"), args, input, o);
+}
+
+// every: the columns from, from + step, ... up to 192.
+Stops every(int from, int step) {
+  Stops s;
+  for (int c = from; c <= 192; c += step) s.insert(c);
+  return s;
+}
+
+Stops join(Stops a, const Stops& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+std::string str(const Stops& s) {
+  std::string t;
+  for (int c : s) t += std::to_string(c) + " ";
+  return t;
+}
+
+// probe: one line per column c from 1 to 192: c - 1 letters, a tab, a bar.
+std::string probe() {
+  std::string in;
+  for (int c = 1; c <= 192; c++) in += std::string(c - 1, 'a') + "\t|\r\n";
+  return in;
+}
+
+// stops_seen: the stops the probe's output shows, read from where each bar
+// landed; also checks that only blanks stand between letters and bar.
+Stops stops_seen(const std::string& out, std::string& fault) {
+  Stops s;
+  size_t pos = 0;
+  for (int c = 1; c <= 192; c++) {
+    size_t end = out.find("\r\n", pos);
+    if (end == std::string::npos) {
+      fault = "line " + std::to_string(c) + " missing";
+      return s;
+    }
+    std::string line = out.substr(pos, end - pos);
+    pos = end + 2;
+    size_t bar = line.find('|');
+    if (bar == std::string::npos || bar + 1 != line.size() || bar < size_t(c) ||
+        line.substr(0, c - 1) != std::string(c - 1, 'a') ||
+        line.find_first_not_of(' ', c - 1) != bar) {
+      fault = "line " + std::to_string(c) + " malformed: " + line;
+      return s;
+    }
+    int next = static_cast<int>(bar) + 1;  // the column the tab reached
+    if (next <= 192) s.insert(next);
+    else if (next != 193) fault = "line " + std::to_string(c) + " passes column 193";
+  }
+  if (pos != out.size()) fault = "extra output";
+  return s;
+}
+
+struct StopCase {
+  Args args;
+  Stops stops;
+};
+
+// Column 1 cannot show in the output (a tab always moves on), so it is left
+// out of the expected stops.
+const StopCase stop_cases[] = {
+    {{}, every(9, 8)},
+    {{"5"}, {5}},
+    {{"3", "+5"}, every(3, 5)},
+    {{"+4"}, every(5, 4)},
+    {{"+4", "+2"}, every(5, 4)},
+    {{"+"}, {}},
+    {{"+x"}, {}},
+    {{"+", "+6"}, every(7, 6)},
+    {{"5", "+"}, {5}},
+    {{"192"}, {192}},
+    {{"12x"}, {12}},
+    {{"+3x"}, every(4, 3)},
+    {{"1"}, {}},
+    {{"1", "+1"}, every(2, 1)},
+    {{"191", "+1"}, {191, 192}},
+    {{"0", "+4"}, every(4, 4)},
+    {{"20", "10"}, {10, 20}},
+    {{"+4", "10", "+50"}, join(every(5, 4), {10, 60, 110, 160})},
+    {{"100", "+100"}, {100}},
+    {{"+9999"}, {}},
+    {{"000000007"}, {7}},
+    {{"0000000005"}, {}},  // judged by "000000000"
+};
+
+TEST(BlancoStops, ArgumentsSetTheseStops) {
+  const std::string in = probe();
+  for (const auto& k : stop_cases) {
+    std::string name;
+    for (const auto& a : k.args) name += a + " ";
+    SCOPED_TRACE("args: " + name);
+    auto r = blanco(k.args, in);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    std::string fault;
+    Stops got = stops_seen(r.out, fault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(str(got), str(k.stops));
+  }
+}
+
+struct CopyCase {
+  const char* name;
+  Args args;
+  std::string in;
+  std::string out;
+};
+
+std::string sp(int n) { return std::string(n, ' '); }
+std::string as(int n) { return std::string(n, 'a'); }
+// B: a literal's bytes, NULs included.
+template <size_t N>
+std::string B(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+
+const CopyCase copy_cases[] = {
+    {"tab after one letter", {}, "a\tb\r\n", "a" + sp(7) + "b\r\n"},
+    {"tab at column 1", {}, "\tx\r\n", sp(8) + "x\r\n"},
+    {"tab at column 8", {}, "1234567\tx\r\n", "1234567 x\r\n"},
+    {"tab at a stop", {}, "12345678\tx\r\n", "12345678" + sp(8) + "x\r\n"},
+    {"column resets per line", {}, "ab\tc\r\n\td\r\n", "ab" + sp(6) + "c\r\n" + sp(8) + "d\r\n"},
+    {"past the last stop", {"5"}, "\t\tz\r\n", sp(4) + sp(188) + "z\r\n"},
+    {"after the last stop", {"5"}, "abcdef\tz\r\n", "abcdef" + sp(186) + "z\r\n"},
+    {"reaching column 193", {}, as(191) + "\t\tb\r\n", as(191) + "  b\r\n"},
+    {"text past column 192", {}, as(195) + "\t\tb\r\n", as(195) + "  b\r\n"},
+    {"a line longer than 65535 columns", {}, as(70000) + "\t\tb\r\n", as(70000) + "  b\r\n"},
+    {"backspace is a column", {}, "a\bb\tc\r\n", "a\bb" + sp(5) + "c\r\n"},
+    {"other bytes pass", {}, B("\xff\t\x01\x7f\x00\x0c\x1b\t.\r\n"),
+     B("\xff") + sp(7) + B("\x01\x7f\x00\x0c\x1b") + sp(3) + ".\r\n"},
+    {"lone LF is dropped", {}, "a\nb\tc\r\n", "ab" + sp(6) + "c\r\n"},
+    {"lone CR ends a line", {}, "a\rb\tc\r\n", "a\r\nb" + sp(7) + "c\r\n"},
+    {"Ctrl-Z ends the input", {}, "a\tb\x1a\tafter\r\n", "a" + sp(7) + "b"},
+    {"last line without line end", {}, "x\ty", "x" + sp(7) + "y"},
+    {"empty input", {}, "", ""},
+};
+
+TEST(BlancoCopy, ExpandsTabs) {
+  for (const auto& k : copy_cases) {
+    SCOPED_TRACE(k.name);
+    auto r = blanco(k.args, k.in);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == k.out) << "got " << r.out.size() << " bytes: "
+                                << r.out.substr(0, 300);
+  }
+}
+
+TEST(BlancoCopy, FromFileToFile) {
+  auto dir = kittest::temp_dir();
+  std::string in, out;
+  for (int i = 0; i < 3000; i++) {
+    in += "x\ty" + std::to_string(i) + "\t.\r\n";
+    std::string head = "x" + sp(7) + "y" + std::to_string(i);
+    out += head + sp(16 - int(head.size())) + ".\r\n";
+  }
+  kittest::write_file(dir + "/in", in);
+  kittest::RunOptions o;
+  o.stdin_file = dir + "/in";
+  o.stdout_file = dir + "/out";
+  auto r = blanco({}, "", o);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(kittest::read_file(dir + "/out") == out);
+}
+
+struct ErrCase {
+  Args args;
+  std::string err;
+};
+
+const ErrCase err_cases[] = {
+    {{"193"}, LONG + USAGE + REPORT},
+    {{"1234567890"}, LONG + USAGE + REPORT},
+    {{"65537"}, LONG + USAGE + REPORT},  // must not wrap to column 1
+    {{"5", "200"}, LONG + USAGE + REPORT},
+    {{"193", "x"}, LONG + USAGE + REPORT},
+    {{"x"}, USAGE + REPORT},
+    {{"-4"}, USAGE + REPORT},
+    {{"5", "x"}, USAGE + REPORT},
+    {{"x", "193"}, USAGE + REPORT},
+    // An interval of 0 is refused, also where it would set nothing anyway.
+    {{"+0"}, USAGE + REPORT},
+    {{"+00"}, USAGE + REPORT},
+    {{"3", "+0"}, USAGE + REPORT},
+    {{"+4", "+0"}, USAGE + REPORT},
+    {{"+000000004"}, USAGE + REPORT},  // judged by "+00000000"
+};
+
+TEST(BlancoMessages, BadArgumentsEndBeforeAnyOutput) {
+  for (const auto& k : err_cases) {
+    std::string name;
+    for (const auto& a : k.args) name += a + " ";
+    SCOPED_TRACE("args: " + name);
+    auto r = blanco(k.args, "a\tb\r\n");
+    EXPECT_EQ(r.code, 7);
+    EXPECT_EQ(r.err, k.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(BlancoOutput, DeviceThatRefusesWrites) {
+  kittest::RunOptions o;
+  o.stdout_file = "/dev/full";
+  auto r = blanco({}, "a\tb\r\n", o);
+  EXPECT_EQ(r.code, 7);
+  EXPECT_EQ(r.err, "output error\r\n" + REPORT);
+}
+
+TEST(BlancoOutput, FileThatStopsGrowing) {
+  std::string in, out;
+  for (int i = 0; i < 5; i++) {
+    in += "\t012\r\n";
+    out += sp(8) + "012\r\n";
+  }
+  // Limits below the output size fail at a buffer write-out or at the final
+  // one; the rest succeed.
+  const struct {
+    long limit;
+    int code;
+  } cases[] = {{0, 7}, {20, 7}, {31, 7}, {32, 7}, {33, 7}, {64, 7},
+               {long(out.size()) - 1, 7}, {long(out.size()), 0}, {4096, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("limit " + std::to_string(k.limit));
+    auto dir = kittest::temp_dir();
+    kittest::RunOptions o;
+    o.stdout_file = dir + "/out";
+    o.fsize_limit = k.limit;
+    auto r = blanco({}, in, o);
+    EXPECT_EQ(r.code, k.code);
+    EXPECT_EQ(r.err, k.code ? "output error\r\n" + REPORT : "");
+    std::string file = kittest::read_file(dir + "/out");
+    EXPECT_LE(file.size(), size_t(k.limit));
+    EXPECT_TRUE(out.compare(0, file.size(), file) == 0);
+    if (k.code == 0) {
+      EXPECT_TRUE(file == out);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// VEXA through the real program: the cipher against an exclusive-or done
+// here, the round trip, usage, output errors and the console.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pty.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const std::string USAGE = "usage: VEXA key\r\n";
+const std::string REPORT = "\aExit Code: 7\r\n";
+
+kittest::RunResult vexa(const Args& args, const std::string& input,
+                        const kittest::RunOptions& o = {}) {
+  return kittest::run(kittest::program("VEXA"), args, input, o);
+}
+
+// cipher: byte p of s combined with key character p modulo the key length.
+std::string cipher(const std::string& s, const std::string& key) {
+  std::string t = s;
+  for (size_t p = 0; p < t.size(); p++) t[p] = static_cast<char>(t[p] ^ key[p % key.size()]);
+  return t;
+}
+
+// all_bytes: every byte value twice and a few more, so that an odd length
+// leaves the key part-used at the end.
+std::string all_bytes() {
+  std::string s;
+  for (int round = 0; round < 2; round++)
+    for (int b = 0; b < 256; b++) s += static_cast<char>(b);
+  return s + "\r\n\x1a";
+}
+
+// long_key: n printable characters, no blank, none a dash at the start.
+std::string long_key(size_t n) {
+  std::string k;
+  for (size_t i = 0; i < n; i++) k += static_cast<char>('!' + (i * 7) % 94);
+  return k;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string key;   // the argument
+  std::string used;  // what the cipher uses of it
+};
+
+const KeyCase key_cases[] = {
+    {"one character", "K", "K"},
+    {"two characters", "x~", "x~"},
+    {"81 characters", long_key(81), long_key(81)},
+    {"over 81 characters", long_key(100), long_key(81)},
+};
+
+TEST(VexaCipher, FilesRoundTripEveryByte) {
+  const std::string plain = all_bytes();
+  for (const auto& k : key_cases) {
+    SCOPED_TRACE(k.name);
+    auto dir = kittest::temp_dir();
+    kittest::write_file(dir + "/plain", plain);
+    kittest::RunOptions enc;
+    enc.stdin_file = dir + "/plain";
+    enc.stdout_file = dir + "/secret";
+    auto r = vexa({k.key}, "", enc);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    std::string secret = kittest::read_file(dir + "/secret");
+    EXPECT_TRUE(secret == cipher(plain, k.used));
+
+    kittest::RunOptions dec;
+    dec.stdin_file = dir + "/secret";
+    dec.stdout_file = dir + "/again";
+    r = vexa({k.key}, "", dec);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(kittest::read_file(dir + "/again") == plain);
+  }
+}
+
+TEST(VexaCipher, PipeCarriesCtrlZAsData) {
+  const std::string plain = all_bytes();
+  auto r = vexa({"x~"}, plain);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == cipher(plain, "x~"));
+}
+
+TEST(VexaCipher, OnlyTheFirstArgumentIsTheKey) {
+  auto r = vexa({"ab", "cd"}, "hello\r\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, cipher("hello\r\n", "ab"));
+}
+
+TEST(VexaCipher, EmptyInputGivesEmptyOutput) {
+  auto r = vexa({"key"}, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(VexaUsage, MissingOrDashKey) {
+  const Args cases[] = {{}, {"-x"}, {"-"}, {"-x", "key"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
+    auto r = vexa(args, "abc");
+    EXPECT_EQ(r.code, 7);
+    EXPECT_EQ(r.err, USAGE + REPORT);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(VexaOutput, DeviceThatRefusesWrites) {
+  kittest::RunOptions o;
+  o.stdout_file = "/dev/full";
+  auto r = vexa({"k"}, "abc", o);
+  EXPECT_EQ(r.code, 7);
+  EXPECT_EQ(r.err, "output error\r\n" + REPORT);
+}
+
+TEST(VexaOutput, FileThatStopsGrowing) {
+  const std::string plain(100, 'p');
+  // Small limits fail while bytes are written, the others at the final
+  // write-out; neither may end as a success.
+  const struct {
+    long limit;
+    size_t len;
+    int code;
+  } cases[] = {{0, 5, 7},   {0, 100, 7},  {31, 100, 7}, {32, 100, 7},
+               {33, 100, 7}, {99, 100, 7}, {100, 100, 0}, {0, 0, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("limit " + std::to_string(k.limit) + ", " + std::to_string(k.len) + " bytes");
+    auto dir = kittest::temp_dir();
+    kittest::RunOptions o;
+    o.stdout_file = dir + "/out";
+    o.fsize_limit = k.limit;
+    std::string in = plain.substr(0, k.len);
+    auto r = vexa({"k"}, in, o);
+    EXPECT_EQ(r.code, k.code);
+    EXPECT_EQ(r.err, k.code ? "output error\r\n" + REPORT : "");
+    std::string file = kittest::read_file(dir + "/out");
+    std::string want = cipher(in, "k");
+    EXPECT_LE(file.size(), size_t(k.limit));
+    EXPECT_TRUE(want.compare(0, file.size(), file) == 0);
+    if (k.code == 0) {
+      EXPECT_TRUE(file == want);
+    }
+  }
+}
+
+// The console: standard input and output are a pseudo-terminal.  Output to
+// a device is unbuffered, so each enciphered byte shows as soon as it is
+// written; each key is typed only after the previous one has shown, so that
+// poll finds a key waiting exactly where a test types two at once.
+
+// raw_within: waits until the program has taken the terminal out of its
+// line mode, so that keys reach it one by one and unechoed.
+bool raw_within(const kittest::Pty& p, int ms) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (!kittest::pty_is_cooked(p)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(VexaConsole, KeysAreEncipheredUnechoed) {
+  // Key "KZ": 'a'^K '*', CR^Z 'W', Ctrl-C^K 'H', 'b'^Z '8', 'd'^K '/'.
+  auto p = kittest::pty_start(kittest::program("VEXA"), {"KZ"});
+  ASSERT_TRUE(raw_within(p, 5000));
+  const struct {
+    const char* keys;
+    const char* shows;
+  } steps[] = {
+      {"a", "*"},
+      {"\r", "W"},     // Enter is CR alone
+      {"\x03", "H"},   // Ctrl-C typed as input is data
+      {"bc", "8"},     // c waits while b is read: poll takes it
+      {"d", "/"},
+  };
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.keys);
+    kittest::pty_type(p, k.keys);
+    EXPECT_TRUE(kittest::pty_expect(p, k.shows));
+  }
+  kittest::pty_type(p, "\x1a");  // Ctrl-Z ends the input at the console
+  EXPECT_EQ(kittest::pty_wait(p), 0);
+  EXPECT_EQ(p.seen, "*WH8/");
+}
+
+TEST(VexaConsole, CtrlCSeenByPollEndsTheRun) {
+  auto p = kittest::pty_start(kittest::program("VEXA"), {"K"});
+  ASSERT_TRUE(raw_within(p, 5000));
+  kittest::pty_type(p, "x\x03");  // poll after x finds the Ctrl-C
+  EXPECT_EQ(kittest::pty_wait(p), 7);
+  // The run ends before x is written ('x'^'K' would be '3').
+  EXPECT_EQ(p.seen.substr(0, 13), "\aExit Code: 7");
+}
+
+}  // namespace
