@@ -5,8 +5,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,50 +14,23 @@
 
 namespace kittest {
 
-Pty pty_start(const std::string& path, const std::vector<std::string>& args,
-              const std::string& stdin_file, const std::string& stdout_file,
-              const std::string& cwd) {
-  Pty p;
-  struct winsize ws = {24, 80, 0, 0};
-  p.pid = ::forkpty(&p.master, nullptr, nullptr, &ws);
-  if (p.pid < 0) throw std::runtime_error("forkpty failed");
-  if (p.pid == 0) {
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
-    if (!stdin_file.empty()) {
-      int fd = ::open(stdin_file.c_str(), O_RDONLY);
-      if (fd < 0) _exit(126);
-      ::dup2(fd, 0);
-      ::close(fd);
-    }
-    if (!stdout_file.empty()) {
-      int fd = ::open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (fd < 0) _exit(126);
-      ::dup2(fd, 1);
-      ::close(fd);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  return p;
-}
-
-void pty_type(Pty& p, const std::string& keys) {
-  size_t done = 0;
-  while (done < keys.size()) {
-    ssize_t w = ::write(p.master, keys.data() + done, keys.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("pty write failed");
-    }
-    done += static_cast<size_t>(w);
-  }
-}
-
 namespace {
+
+// redirect: puts the file on descriptor fd in the child; false on failure.
+bool redirect(const std::string& name, int fd, int flags) {
+  if (name.empty()) return true;
+  int f = ::open(name.c_str(), flags, 0666);
+  if (f < 0) return false;
+  ::dup2(f, fd);
+  ::close(f);
+  return true;
+}
+
+long ms_left(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                               std::chrono::steady_clock::now())
+      .count();
+}
 
 // read_some: waits up to ms for output; false at the end of the terminal.
 bool read_some(Pty& p, int ms) {
@@ -73,14 +46,71 @@ bool read_some(Pty& p, int ms) {
   return got < 0 && errno == EINTR;
 }
 
+bool same_mode(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
 }  // namespace
+
+Pty pty_start(const std::string& path, const std::vector<std::string>& args,
+              const PtyOptions& o) {
+  Pty p;
+  struct winsize ws = {24, 80, 0, 0};
+  int slave = -1;
+  if (::openpty(&p.master, &slave, nullptr, nullptr, &ws) != 0)
+    throw std::runtime_error("openpty failed");
+  // Taken before the child exists, so the program cannot have changed it yet.
+  ::tcgetattr(slave, &p.start_mode);
+  p.end_mode = p.start_mode;
+  p.pid = ::fork();
+  if (p.pid < 0) throw std::runtime_error("fork failed");
+  if (p.pid == 0) {
+    ::close(p.master);
+    if (::login_tty(slave) != 0) _exit(126);
+    if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) _exit(126);
+    if (!redirect(o.stdin_file, 0, O_RDONLY) ||
+        !redirect(o.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC) ||
+        !redirect(o.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC))
+      _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(slave);
+  return p;
+}
+
+Pty pty_start(const std::string& path, const std::vector<std::string>& args,
+              const std::string& stdin_file, const std::string& stdout_file,
+              const std::string& cwd) {
+  PtyOptions o;
+  o.stdin_file = stdin_file;
+  o.stdout_file = stdout_file;
+  o.cwd = cwd;
+  return pty_start(path, args, o);
+}
+
+void pty_type(Pty& p, const std::string& keys) {
+  size_t done = 0;
+  while (done < keys.size()) {
+    ssize_t w = ::write(p.master, keys.data() + done, keys.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("pty write failed");
+    }
+    done += static_cast<size_t>(w);
+  }
+}
 
 bool pty_expect(Pty& p, const std::string& text, size_t from, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (p.seen.find(text, from) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
+    long left = ms_left(deadline);
     if (left <= 0) return false;
     size_t before = p.seen.size();
     if (!read_some(p, static_cast<int>(left)) && p.seen.size() == before) return false;
@@ -95,19 +125,39 @@ void pty_settle(Pty& p, int quiet_ms) {
   }
 }
 
+bool pty_quiet(Pty& p, int quiet_ms, int max_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+  for (;;) {
+    size_t before = p.seen.size();
+    if (!read_some(p, quiet_ms) || p.seen.size() == before) return true;
+    if (ms_left(deadline) <= 0) return false;
+  }
+}
+
+bool pty_await_raw(Pty& p, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    struct termios t;
+    if (::tcgetattr(p.master, &t) == 0 && !(t.c_lflag & ICANON)) return true;
+    if (ms_left(deadline) <= 0) return false;
+    read_some(p, 10);
+  }
+}
+
 int pty_wait(Pty& p, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   int st = 0;
   for (;;) {
     pid_t r = ::waitpid(p.pid, &st, WNOHANG);
     if (r == p.pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (ms_left(deadline) <= 0) {
       ::kill(p.pid, SIGKILL);
       ::waitpid(p.pid, &st, 0);
       break;
     }
     read_some(p, 20);
   }
+  if (::tcgetattr(p.master, &p.end_mode) != 0) p.end_mode = {};
   pty_settle(p, 50);
   ::close(p.master);
   p.master = -1;
@@ -118,9 +168,14 @@ int pty_wait(Pty& p, int timeout_ms) {
 void pty_signal(Pty& p, int sig) { ::kill(p.pid, sig); }
 
 bool pty_is_cooked(const Pty& p) {
-  struct termios t;
-  if (::tcgetattr(p.master, &t) != 0) return false;
-  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+  struct termios now;
+  if (p.master < 0) {
+    now = p.end_mode;
+  } else if (::tcgetattr(p.master, &now) != 0) {
+    return false;
+  }
+  return same_mode(now, p.start_mode) && (now.c_lflag & ICANON) && (now.c_lflag & ECHO) &&
+         (now.c_lflag & ISIG);
 }
 
 }  // namespace kittest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace kittest {
 
@@ -13,11 +14,23 @@ struct Pty {
   int master = -1;
   std::string seen;  // everything read from the terminal so far
   int code = -1;     // exit code after pty_wait, or 128 + signal number
+  struct termios start_mode {};  // the terminal's mode before the program ran
+  struct termios end_mode {};    // its mode when pty_wait saw the program end
+};
+
+// Where the program's streams go; an empty name leaves the stream on the terminal.
+struct PtyOptions {
+  std::string stdin_file;
+  std::string stdout_file;  // created, truncated
+  std::string stderr_file;  // created, truncated
+  std::string cwd;
 };
 
 // pty_start: starts path with args on a new pseudo-terminal that is its
 // controlling terminal and its standard input, output and error, unless
-// stdin_file / stdout_file redirect those streams to files.
+// the options redirect those streams to files.
+Pty pty_start(const std::string& path, const std::vector<std::string>& args,
+              const PtyOptions& options);
 Pty pty_start(const std::string& path, const std::vector<std::string>& args,
               const std::string& stdin_file = "", const std::string& stdout_file = "",
               const std::string& cwd = "");
@@ -28,12 +41,21 @@ void pty_type(Pty& p, const std::string& keys);
 bool pty_expect(Pty& p, const std::string& text, size_t from = 0, int timeout_ms = 5000);
 // pty_settle: reads whatever comes within quiet_ms of silence.
 void pty_settle(Pty& p, int quiet_ms = 200);
+// pty_quiet: reads until the terminal has been silent for quiet_ms; false
+// when output still flows after max_ms.
+bool pty_quiet(Pty& p, int quiet_ms, int max_ms);
+// pty_await_raw: waits until the program has taken the keyboard (the
+// terminal no longer edits lines); false after the timeout.  Type keys
+// only after this, or the terminal itself would echo and buffer them.
+bool pty_await_raw(Pty& p, int timeout_ms = 5000);
 // pty_wait: reads to the end and reaps the child; returns its exit code.
+// The terminal's mode at that moment is kept for pty_is_cooked.
 int pty_wait(Pty& p, int timeout_ms = 10000);
 // pty_signal: sends a signal to the child.
 void pty_signal(Pty& p, int sig);
-// pty_is_cooked: the terminal has echo, line editing and signal keys on
-// (to check that a program gave back the mode it found).
+// pty_is_cooked: the terminal is in the mode it had before the program ran
+// (echo, line editing, signal keys, flow control, CR to newline, output
+// processing), now or, after pty_wait, when the program ended.
 bool pty_is_cooked(const Pty& p);
 
 }  // namespace kittest
