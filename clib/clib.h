@@ -66,6 +66,14 @@ uint16_t read(int16_t fd, char* buf, uint16_t n);   // raw read (second edition)
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
+// fcopymode: gives the file open on fd the permission bits of file name;
+// 0, or ERR when name does not exist or the host refuses.
+int16_t fcopymode(const char* name, int16_t fd);
+// set_dos_names: when on, fopen looks up each component of a name that does
+// not exist as written without regard to letter case, as the DOS file
+// system would (for "w" the file itself keeps its name unless a case-blind
+// match exists).
+void set_dos_names(bool on);
 
 // Keyboard and ending.
 int16_t poll(int16_t pause);                        // key or 0
@@ -75,8 +83,10 @@ int16_t poll(int16_t pause);                        // key or 0
 // Memory: one data space shared by static data, heap and stack.
 uint16_t avail(int16_t abort);
 char* malloc(uint16_t n);                           // nullptr when too large
-// For tests: shrink the data space to `bytes` (before startup or before the
-// allocations under test).
+// For tests: shrink the data space above the static data (heap and stack)
+// to `bytes` (before startup or before the allocations under test).  The
+// static data takes 4 KiB of the 64 KiB, the stack in use 128 bytes; under
+// 256 bytes start-up fails as with too little memory.
 void set_data_space(uint16_t bytes);
 
 // Formatted output.  Every value is taken as 16 bits, except for %s, which

@@ -1,0 +1,218 @@
+// The host layer's file calls: handles 0..19 over host descriptors.
+#include "clib/host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace clib::host {
+
+namespace {
+
+enum class Kind : uint8_t { free, file, nulldev };
+
+struct Slot {
+  Kind kind;
+  int os;             // host descriptor of a file
+  bool pending_error; // a read failed after some bytes were delivered
+};
+
+// Handles 0..2 are the process's standard streams, 3 (aux) and 4 (printer)
+// lead nowhere.
+Slot slots[20] = {
+    {Kind::file, 0, false},    {Kind::file, 1, false}, {Kind::file, 2, false},
+    {Kind::nulldev, -1, false}, {Kind::nulldev, -1, false},
+};
+
+bool dos_names = false;
+
+Slot* slot(int16_t h) {
+  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
+  return &slots[h];
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// match_case_blind: the entry of dir whose name equals name without regard
+// to letter case; empty when there is none.
+std::string match_case_blind(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (struct dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// dos_path: the name as the DOS file system would find it.  Every component
+// that does not exist as written is looked up without regard to case; when
+// creating, a last component with no such match stays as given.
+std::string dos_path(const char* name, bool creating) {
+  std::string path(name);
+  if (!dos_names || path.empty() || exists(path)) return path;
+  std::string done;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    done = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    bool last = slash == std::string::npos;
+    std::string comp = path.substr(pos, last ? std::string::npos : slash - pos);
+    std::string dir = done;
+    if (!comp.empty() && comp != "." && comp != ".." && !exists(done + comp)) {
+      std::string m = match_case_blind(dir, comp);
+      if (!m.empty()) comp = m;
+      else if (!(last && creating)) return path;  // let the open fail on the name as given
+    }
+    done += comp;
+    if (last) break;
+    done += '/';
+    pos = slash + 1;
+  }
+  return done;
+}
+
+int16_t take_slot(int os) {
+  for (int16_t h = 1; h < 20; h++) {
+    if (slots[h].kind == Kind::free) {
+      slots[h] = {Kind::file, os, false};
+      return h;
+    }
+  }
+  ::close(os);
+  return -1;
+}
+
+int os_access(int16_t access) {
+  if (access == ACC_WRITE) return O_WRONLY;
+  if (access == ACC_BOTH) return O_RDWR;
+  return O_RDONLY;
+}
+
+}  // namespace
+
+void set_dos_names(bool on) { dos_names = on; }
+
+int16_t create(const char* name, int16_t access) {
+  std::string path = dos_path(name, true);
+  int os = ::open(path.c_str(), os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return os < 0 ? -1 : take_slot(os);
+}
+
+int16_t open(const char* name, int16_t access) {
+  std::string path = dos_path(name, false);
+  int os = ::open(path.c_str(), os_access(access) | O_CLOEXEC);
+  if (os < 0) return -1;
+  struct stat st;
+  if (::fstat(os, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(os);
+    return -1;
+  }
+  return take_slot(os);
+}
+
+int16_t close(int16_t h) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  int r = s->kind == Kind::file ? ::close(s->os) : 0;
+  *s = {Kind::free, -1, false};
+  return r == 0 ? 0 : -1;
+}
+
+int32_t read(int16_t h, char* buf, uint16_t n) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  if (s->pending_error) {
+    s->pending_error = false;
+    return -1;
+  }
+  // A pipe hands out what has arrived so far; only the end of the data or
+  // an error may make a read short, or the rest of the input would be lost.
+  uint16_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(s->os, buf + got, n - got);
+    if (r > 0) {
+      got = static_cast<uint16_t>(got + r);
+    } else if (r == 0) {
+      break;
+    } else if (errno != EINTR) {
+      if (got == 0) return -1;
+      s->pending_error = true;
+      break;
+    }
+  }
+  return got;
+}
+
+int16_t write(int16_t h, const char* buf, uint16_t n) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  uint16_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(s->os, buf + done, n - done);
+    if (r > 0) done = static_cast<uint16_t>(done + r);
+    else if (r == 0 || errno != EINTR) return -1;
+  }
+  return 0;
+}
+
+int16_t seek(int16_t h, int32_t offset, int16_t origin) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  int whence = origin == FROM_END ? SEEK_END : SEEK_CUR;
+  return ::lseek(s->os, offset, whence) < 0 ? -1 : 0;
+}
+
+int16_t devinfo(int16_t h) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return DEV_DEVICE;
+  struct stat st;
+  if (::fstat(s->os, &st) != 0) return -1;
+  if (!S_ISCHR(st.st_mode)) return 0;
+  return ::isatty(s->os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
+}
+
+int16_t rename(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  // The file system cannot refuse to replace by itself: link refuses too.
+  if (::link(from, to) == 0) return ::unlink(from) == 0 ? 0 : -1;
+  if (errno == EEXIST || exists(to)) return -1;
+  return ::rename(from, to) == 0 ? 0 : -1;
+}
+
+int16_t unlink(const char* name) { return ::unlink(name) == 0 ? 0 : -1; }
+
+int16_t copymode(const char* name, int16_t h) {
+  Slot* s = slot(h);
+  struct stat st;
+  if (!s || s->kind != Kind::file || ::stat(name, &st) != 0) return -1;
+  return ::fchmod(s->os, st.st_mode & 07777) == 0 ? 0 : -1;
+}
+
+void exit(uint8_t code) {
+  give_back_keyboard();
+  ::_exit(code);
+}
+
+}  // namespace clib::host

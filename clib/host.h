@@ -1,0 +1,52 @@
+// The host layer: the only code of the kit that calls the operating system.
+// It stands in for the DOS file services and the BIOS keyboard: handles
+// 0..19 mapped onto host descriptors, file calls that move every byte or
+// report the failure, and the keyboard read from the controlling terminal.
+#pragma once
+
+#include <cstdint>
+
+namespace clib::host {
+
+// Device information bits, as DOS reports them.
+constexpr int16_t DEV_CONIN = 0x01;
+constexpr int16_t DEV_CONOUT = 0x02;
+constexpr int16_t DEV_DEVICE = 0x80;
+
+// Access codes of open.
+constexpr int16_t ACC_READ = 0;
+constexpr int16_t ACC_WRITE = 1;
+constexpr int16_t ACC_BOTH = 2;
+
+// Origins of seek.
+constexpr int16_t FROM_CURRENT = 1;
+constexpr int16_t FROM_END = 2;
+
+// Files.  Handles are 0..19; 3 and 4 are devices that give end of file and
+// swallow what is written.  -1 is the failure of every call.
+int16_t create(const char* name, int16_t access);  // empties an existing file
+int16_t open(const char* name, int16_t access);
+int16_t close(int16_t h);
+int32_t read(int16_t h, char* buf, uint16_t n);    // fewer than n only at the end
+int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
+int16_t seek(int16_t h, int32_t offset, int16_t origin);
+int16_t devinfo(int16_t h);
+int16_t rename(const char* from, const char* to);  // never replaces a file
+int16_t unlink(const char* name);
+int16_t copymode(const char* name, int16_t h);
+// set_dos_names: look names up without regard to letter case, as the DOS
+// file system would, when they do not exist as written.
+void set_dos_names(bool on);
+
+// Keyboard.  take_keyboard puts the controlling terminal into key mode when
+// standard input or output is a terminal; without it no key is ever waiting.
+void take_keyboard();
+bool keyboard_taken();
+bool key_waiting();
+int16_t read_key();  // a key code 0..255, or -1 when the keyboard is gone
+void give_back_keyboard();
+
+// End of the process with the code (held output written, terminal given back).
+[[noreturn]] void exit(uint8_t code);
+
+}  // namespace clib::host

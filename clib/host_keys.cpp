@@ -1,0 +1,234 @@
+// The host layer's keyboard: the controlling terminal in key mode, its
+// escape sequences turned into the PC's key codes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "clib/host.h"
+
+namespace clib::host {
+
+namespace {
+
+int kbd = -1;  // descriptor of the keyboard, -1 while not taken
+struct termios saved;
+bool changed = false;
+
+// Keys decoded but not yet handed out (an ESC and what followed it).
+int16_t queue[16];
+int qhead = 0, qlen = 0;
+
+constexpr int ESC_WAIT_MS = 40;  // a lone ESC: nothing follows within this
+
+// Signals from outside that end the process: the terminal is given back
+// first, then the signal does what it would have done.
+const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
+                             SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+void restore_mode() {
+  if (changed) {
+    ::tcsetattr(kbd, TCSANOW, &saved);
+    changed = false;
+  }
+}
+
+void on_fatal_signal(int sig) {
+  int e = errno;
+  restore_mode();
+  ::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  errno = e;
+}
+
+void catch_fatal_signals() {
+  for (int sig : fatal_signals) {
+    struct sigaction old;
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction sa = {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+void push(int16_t k) {
+  if (qlen < 16) queue[(qhead + qlen++) % 16] = k;
+}
+
+int16_t pop() {
+  int16_t k = queue[qhead];
+  qhead = (qhead + 1) % 16;
+  qlen--;
+  return k;
+}
+
+// get_byte: one byte from the terminal within ms (-1: wait for ever);
+// -1 when none came, -2 when the terminal is gone.
+int get_byte(int ms) {
+  for (;;) {
+    if (ms >= 0) {
+      struct pollfd p = {kbd, POLLIN, 0};
+      int r = ::poll(&p, 1, ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return r == 0 ? -1 : -2;
+      if (!(p.revents & POLLIN)) return -2;
+    }
+    unsigned char b;
+    ssize_t r = ::read(kbd, &b, 1);
+    if (r == 1) return b;
+    if (r < 0 && errno == EINTR) continue;
+    return -2;
+  }
+}
+
+int16_t scan_key(int scan) { return static_cast<int16_t>((113 + scan) % 256); }
+
+// final_scan: scan code of a cursor or function key named by the last
+// letter of its sequence; 0 when unknown.
+int final_scan(int c) {
+  switch (c) {
+    case 'A': return 0x48;  // up
+    case 'B': return 0x50;  // down
+    case 'C': return 0x4D;  // right
+    case 'D': return 0x4B;  // left
+    case 'E': return 0x4C;  // keypad 5
+    case 'H': return 0x47;  // home
+    case 'F': return 0x4F;  // end
+    case 'P': return 0x3B;  // F1..F4
+    case 'Q': return 0x3C;
+    case 'R': return 0x3D;
+    case 'S': return 0x3E;
+    case 'Z': return 0x0F;  // shift-tab
+    default: return 0;
+  }
+}
+
+// tilde_scan: scan code of ESC [ n ~; 0 when unknown.
+int tilde_scan(int n) {
+  switch (n) {
+    case 1: case 7: return 0x47;   // home
+    case 2: return 0x52;           // insert
+    case 3: return 0x53;           // delete
+    case 4: case 8: return 0x4F;   // end
+    case 5: return 0x49;           // page up
+    case 6: return 0x51;           // page down
+    case 11: case 12: case 13: case 14: case 15: return 0x3B + (n - 11);  // F1..F5
+    case 17: case 18: case 19: case 20: case 21: return 0x40 + (n - 17);  // F6..F10
+    case 23: return 0x85;          // F11
+    case 24: return 0x86;          // F12
+    default: return 0;
+  }
+}
+
+// decode_escape: the key that an ESC begins.  A sequence that stops short
+// gives the ESC and its bytes as keys; a complete but unknown one gives none.
+void decode_escape() {
+  int c = get_byte(ESC_WAIT_MS);
+  if (c < 0) {
+    push(27);
+    return;
+  }
+  if (c == 'O') {
+    int f = get_byte(ESC_WAIT_MS);
+    if (f < 0) {
+      push(27);
+      push('O');
+    } else if (int s = final_scan(f)) {
+      push(scan_key(s));
+    }
+    return;
+  }
+  if (c != '[') {
+    push(27);  // ESC and then an ordinary key (Alt held)
+    push(static_cast<int16_t>(c));
+    return;
+  }
+  int first = get_byte(ESC_WAIT_MS);
+  if (first == '[') {  // Linux console F1..F5: ESC [ [ A..E
+    int f = get_byte(ESC_WAIT_MS);
+    if (f >= 'A' && f <= 'E') push(scan_key(0x3B + (f - 'A')));
+    return;
+  }
+  int n = 0, params = 0;
+  bool in_first = true;
+  for (int c2 = first; params < 24; c2 = get_byte(ESC_WAIT_MS), params++) {
+    if (c2 < 0) {
+      push(27);
+      push('[');
+      return;
+    }
+    if (c2 >= '0' && c2 <= '9') {
+      if (in_first && n < 1000) n = n * 10 + (c2 - '0');
+      continue;
+    }
+    if (c2 == ';') {
+      in_first = false;
+      continue;
+    }
+    if (c2 >= 0x20 && c2 <= 0x3F) continue;
+    int s = c2 == '~' ? tilde_scan(n) : final_scan(c2);
+    if (s) push(scan_key(s));
+    return;
+  }
+}
+
+// decode: reads bytes while none is decoded; with wait false, only bytes
+// that are there already.  false when the terminal is gone.
+bool decode(bool wait) {
+  while (qlen == 0) {
+    int b = get_byte(wait ? -1 : 0);
+    if (b == -2) return false;
+    if (b == -1) return true;
+    if (b == 27) decode_escape();
+    else push(static_cast<int16_t>(b));
+  }
+  return true;
+}
+
+}  // namespace
+
+void take_keyboard() {
+  if (kbd >= 0 || !(::isatty(0) || ::isatty(1))) return;
+  kbd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (kbd < 0 && ::isatty(0)) kbd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (kbd < 0) return;
+  struct termios t;
+  if (::tcgetattr(kbd, &t) != 0) return;
+  saved = t;
+  // Every key reaches the program as a byte: no echo, no line editing, no
+  // signal keys, no flow control, CR stays CR; output goes out as written.
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  t.c_oflag &= ~OPOST;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  catch_fatal_signals();
+  std::atexit(restore_mode);
+  if (::tcsetattr(kbd, TCSANOW, &t) == 0) changed = true;
+}
+
+bool keyboard_taken() { return kbd >= 0; }
+
+bool key_waiting() {
+  if (kbd < 0) return false;
+  decode(false);
+  return qlen > 0;
+}
+
+int16_t read_key() {
+  if (kbd < 0 || !decode(true)) return -1;
+  return pop();
+}
+
+void give_back_keyboard() { restore_mode(); }
+
+}  // namespace clib::host

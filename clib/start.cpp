@@ -1,0 +1,104 @@
+// The program frame: start-up, the argument vector from the command tail,
+// and the way out through exit with its report.
+#include "clib/host.h"
+#include "clib/runtime.h"
+
+namespace clib {
+
+using namespace rt;
+
+namespace {
+
+Edition current = Edition::second;
+
+constexpr int16_t TAIL_MAX = 127;
+constexpr int16_t MAX_WORDS = 19;
+
+char star[] = "*";
+char* vector[MAX_WORDS + 2];
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// copy_tail: the host arguments joined by single blanks and cut to the
+// length of a DOS command tail, copied into the heap.
+char* copy_tail(int argc, char** argv) {
+  char tail[TAIL_MAX + 1];
+  int16_t n = 0;
+  for (int i = 1; i < argc && n < TAIL_MAX; i++) {
+    if (i > 1) tail[n++] = ' ';
+    for (const char* p = argv[i]; *p && n < TAIL_MAX; p++) tail[n++] = *p;
+  }
+  tail[n] = 0;
+  char* copy = carve(static_cast<uint16_t>(n + 1));
+  if (copy)
+    for (int16_t i = 0; i <= n; i++) copy[i] = tail[i];
+  return copy;
+}
+
+}  // namespace
+
+namespace rt {
+
+// split_tail: cuts tail into words in place, at most 19 of them after
+// entry 0; the count of entries.
+int16_t split_tail(char* tail, char** vec) {
+  int16_t count = 0;
+  vec[count++] = star;
+  char* p = tail;
+  while (p && *p && count <= MAX_WORDS) {
+    while (is_white(*p)) p++;
+    if (!*p) break;
+    vec[count++] = p;
+    while (*p && !is_white(*p)) p++;
+    if (*p) *p++ = 0;
+  }
+  vec[count] = nullptr;
+  return count;
+}
+
+}  // namespace rt
+
+Edition edition() { return current; }
+
+void startup(Edition ed, int argc, char** argv, Main main_fn) {
+  current = ed;
+  if (!enough_memory()) {
+    if (ed == Edition::first) exit(1);
+    host::exit(255);
+  }
+  int16_t count = split_tail(copy_tail(argc, argv), vector);
+  buffer_std();
+  host::take_keyboard();
+  main_fn(count, vector);
+  exit(0);
+}
+
+int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv) {
+  if (n < 0 || n >= argc || !argv[n]) {
+    s[0] = 0;
+    return -1;
+  }
+  int16_t i = 0;
+  for (const char* p = argv[n]; *p && i < size; p++) s[i++] = *p;
+  s[i] = 0;
+  return i;
+}
+
+void exit(int code) {
+  uint8_t low = static_cast<uint8_t>(code & 0xFF);
+  if (low) {
+    fputs(current == Edition::first ? "Exit Code: " : "\aExit Code: ", STDERR);
+    char digits[8];
+    itoa(low, digits);
+    fputs(digits, STDERR);
+    fputc('\n', STDERR);
+  }
+  for (int16_t fd = 0; fd < NHANDLES; fd++) fclose(fd);
+  host::exit(low);
+}
+
+void abort(int code) { exit(code); }
+
+}  // namespace clib

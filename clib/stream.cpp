@@ -1,0 +1,254 @@
+// Handles and their buffers: opening and closing, the untranslated byte
+// transfers, and the direction changes of a buffered handle.
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "clib/host.h"
+#include "clib/runtime.h"
+
+namespace clib::rt {
+
+namespace {
+
+char default_bufs[NHANDLES][DEFAULT_BUF];
+
+constexpr Handle initial(int i) {
+  return Handle{static_cast<uint8_t>(i < 5 ? F_OPEN : 0), Cons::undecided, Use::unbuffered,
+                false, default_bufs[i], DEFAULT_BUF, 0, 0};
+}
+
+template <size_t... I>
+constexpr auto all_initial(std::index_sequence<I...>) {
+  return std::array<Handle, NHANDLES>{initial(I)...};
+}
+
+uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
+
+// fill: reads a buffer's worth in host pieces, stopping at a short piece;
+// the number of bytes now in the buffer.
+uint16_t fill(int16_t fd, Handle* h) {
+  uint16_t got = 0;
+  while (got < h->size) {
+    uint16_t piece = min16(HOST_PIECE, h->size - got);
+    int32_t r = host::read(fd, h->buf + got, piece);
+    if (r < 0) {
+      h->state |= F_ERR;
+      h->short_fill = true;
+      break;
+    }
+    got = static_cast<uint16_t>(got + r);
+    if (r < piece) {
+      h->short_fill = true;
+      break;
+    }
+  }
+  h->next = 0;
+  h->end = got;
+  h->use = got ? Use::input : Use::empty;
+  return got;
+}
+
+// to_output: turns a buffered handle holding unread input into an empty
+// one, moving the host position back over the bytes not delivered.
+int16_t to_output(int16_t fd, Handle* h) {
+  uint16_t unread = static_cast<uint16_t>(h->end - h->next);
+  h->next = h->end = 0;
+  h->use = Use::empty;
+  h->short_fill = false;
+  if (unread && host::seek(fd, -static_cast<int32_t>(unread), host::FROM_CURRENT) != 0) {
+    h->state |= F_ERR;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
+
+int16_t flush(int16_t fd) {
+  Handle* h = &handles[fd];
+  if (h->use != Use::output) return 0;
+  uint16_t held = h->next;
+  h->next = 0;
+  h->use = Use::empty;
+  for (uint16_t done = 0; done < held;) {
+    uint16_t piece = min16(HOST_PIECE, held - done);
+    if (host::write(fd, h->buf + done, piece) != 0) {
+      h->state |= F_ERR;
+      return -1;
+    }
+    done = static_cast<uint16_t>(done + piece);
+  }
+  return 0;
+}
+
+int16_t fetch(int16_t fd) {
+  Handle* h = open_handle(fd);
+  if (!h) return -1;
+  if (iscons(fd)) {
+    int16_t k = host::read_key();
+    if (k < 0) h->state |= F_EOF;
+    return k;
+  }
+  if (h->use == Use::unbuffered) {
+    char c;
+    int32_t r = host::read(fd, &c, 1);
+    if (r == 1) return static_cast<unsigned char>(c);
+    h->state |= r < 0 ? F_ERR : F_EOF;
+    return -1;
+  }
+  if (h->use == Use::input && h->next < h->end) return static_cast<unsigned char>(h->buf[h->next++]);
+  if (h->use == Use::output && flush(fd) != 0) return -1;
+  if (h->short_fill || fill(fd, h) == 0) {
+    h->next = h->end = 0;
+    h->use = Use::empty;
+    h->state |= F_EOF;
+    return -1;
+  }
+  return static_cast<unsigned char>(h->buf[h->next++]);
+}
+
+int16_t put_bytes(int16_t fd, const char* b, uint16_t n) {
+  Handle* h = open_handle(fd);
+  if (!h || (h->state & F_ERR)) return -1;
+  if (h->use == Use::unbuffered) {
+    if (host::write(fd, b, n) == 0) return 0;
+    h->state |= F_ERR;
+    return -1;
+  }
+  if (h->use == Use::input && to_output(fd, h) != 0) return -1;
+  if (h->use == Use::empty) {
+    h->use = Use::output;
+    h->next = 0;
+    h->short_fill = false;
+  }
+  while (n) {
+    uint16_t k = min16(h->size - h->next, n);
+    std::memcpy(h->buf + h->next, b, k);
+    h->next = static_cast<uint16_t>(h->next + k);
+    b += k;
+    n = static_cast<uint16_t>(n - k);
+    if (h->next == h->size && flush(fd) != 0) return -1;
+    if (n) h->use = Use::output;
+  }
+  return 0;
+}
+
+void buffer_std() {
+  for (int16_t fd : {STDIN, STDOUT}) {
+    int16_t info = host::devinfo(fd);
+    if (info >= 0 && !(info & host::DEV_DEVICE)) handles[fd].use = Use::empty;
+  }
+}
+
+}  // namespace clib::rt
+
+namespace clib {
+
+using namespace rt;
+
+int16_t fopen(const char* name, const char* mode) {
+  if (!name || !mode) return 0;
+  bool plus = mode[0] && mode[1] == '+';
+  int16_t fd = -1;
+  switch (mode[0]) {
+    case 'r':
+      fd = host::open(name, plus ? host::ACC_BOTH : host::ACC_READ);
+      break;
+    case 'w':
+      fd = host::create(name, plus ? host::ACC_BOTH : host::ACC_WRITE);
+      break;
+    case 'a':
+      fd = host::open(name, plus ? host::ACC_BOTH : host::ACC_WRITE);
+      if (fd > 0 && host::seek(fd, 0, host::FROM_END) != 0) {
+        host::close(fd);
+        return 0;
+      }
+      if (fd <= 0) fd = host::create(name, plus ? host::ACC_BOTH : host::ACC_WRITE);
+      break;
+    default:
+      return 0;
+  }
+  if (fd <= 0 || fd >= NHANDLES) return 0;
+  Handle* h = &handles[fd];
+  h->state = F_OPEN;
+  h->cons = Cons::undecided;
+  h->short_fill = false;
+  h->next = h->end = 0;
+  int16_t info = host::devinfo(fd);
+  h->use = (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered;
+  return fd;
+}
+
+int16_t fclose(int16_t fd) {
+  Handle* h = open_handle(fd);
+  if (!h || flush(fd) != 0) return ERR;
+  int16_t r = host::close(fd) == 0 ? 0 : ERR;
+  h->state = 0;
+  h->cons = Cons::undecided;
+  h->use = Use::unbuffered;
+  h->short_fill = false;
+  h->next = h->end = 0;
+  return r;
+}
+
+// rename, remove and read are offered by the second edition only; first
+// edition programs simply do not call them.
+int16_t rename(const char* from, const char* to) {
+  if (!from || !to) return ERR;
+  return host::rename(from, to) == 0 ? 0 : ERR;
+}
+
+int16_t remove(const char* name) {
+  if (!name) return ERR;
+  return host::unlink(name) == 0 ? 0 : ERR;
+}
+
+int16_t fcopymode(const char* name, int16_t fd) {
+  if (!name || !open_handle(fd)) return ERR;
+  return host::copymode(name, fd) == 0 ? 0 : ERR;
+}
+
+void set_dos_names(bool on) { host::set_dos_names(on); }
+
+int16_t write(int16_t fd, const char* buf, uint16_t n) {
+  if (!open_handle(fd) || put_bytes(fd, buf, n) != 0) return -1;
+  return static_cast<int16_t>(n);
+}
+
+uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd) {
+  uint16_t n = static_cast<uint16_t>(size * count);
+  return write(fd, buf, n) == -1 ? 0 : count;
+}
+
+uint16_t read(int16_t fd, char* buf, uint16_t n) {
+  uint16_t got = 0;
+  while (got < n) {
+    int16_t c = fetch(fd);
+    if (c < 0) break;
+    buf[got++] = static_cast<char>(c);
+  }
+  return got;
+}
+
+int16_t auxbuf(int16_t fd, uint16_t size) {
+  if (fd < 0 || fd >= NHANDLES || size == 0 || size > avail(0)) return ERR;
+  Handle* h = &handles[fd];
+  uint16_t unread = h->use == Use::input ? static_cast<uint16_t>(h->end - h->next) : 0;
+  if (unread > size) return ERR;
+  // Nothing held may be lost with the old buffer: output goes out first,
+  // unread input moves along.
+  if (h->use == Use::output && flush(fd) != 0) return ERR;
+  char* b = carve(size);
+  if (!b) return ERR;
+  if (unread) std::memcpy(b, h->buf + h->next, unread);
+  h->buf = b;
+  h->size = size;
+  h->next = 0;
+  h->end = unread;
+  return 0;
+}
+
+}  // namespace clib

@@ -1,0 +1,105 @@
+// Text on handles: CR LF line ends, Ctrl-Z as the end, line reading with
+// the console's Backspace and Ctrl-X.
+#include "clib/runtime.h"
+
+namespace clib {
+
+using namespace rt;
+
+namespace {
+
+// console_act: what the console does with a key before translation; the
+// key as translation sees it.
+int16_t console_act(int16_t c) {
+  switch (c) {
+    case CTRL_C:
+      exit(edition() == Edition::first ? 2 : 7);
+    case '\r':
+      echo("\r\n", 2);
+      return c;
+    case '\n':
+      if (edition() == Edition::first) echo("\n", 1);
+      else echo("\r\n", 2);
+      return c;
+    case DEL:
+      return BS;
+    case BS:
+    case CTRL_X:
+      return c;
+    default: {
+      char b = static_cast<char>(c);
+      echo(&b, 1);
+      return c;
+    }
+  }
+}
+
+// get_line: fgets and gets; keep_nl stores the newline.
+char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
+  if (!s || size < 1) return nullptr;
+  bool cons = iscons(fd);
+  int16_t i = 0;
+  while (i < size - 1) {
+    int16_t c = fgetc(fd);
+    if (c == ENDFILE) {
+      s[i] = 0;
+      return i ? s : nullptr;
+    }
+    if (c == '\n') {
+      if (keep_nl) s[i++] = '\n';
+      break;
+    }
+    if (cons && (c == BS || c == CTRL_X)) {
+      for (int16_t n = (c == BS ? 1 : i); n > 0 && i > 0; n--, i--) echo("\b \b", 3);
+      continue;
+    }
+    s[i++] = static_cast<char>(c);
+  }
+  s[i] = 0;
+  return s;
+}
+
+}  // namespace
+
+int16_t fgetc(int16_t fd) {
+  for (;;) {
+    int16_t c = fetch(fd);
+    if (c < 0) return ENDFILE;
+    if (handles[fd].cons == Cons::yes) c = console_act(c);
+    if (c == CTRL_Z) {
+      handles[fd].state |= F_EOF;
+      return ENDFILE;
+    }
+    if (c == '\r') return '\n';
+    if (c != '\n') return c;
+  }
+}
+
+int16_t getc(int16_t fd) { return fgetc(fd); }
+
+char* fgets(char* s, int16_t size, int16_t fd) { return get_line(s, size, fd, true); }
+
+char* gets(char* s) { return get_line(s, 32767, STDIN, false); }
+
+int16_t fputc(int16_t c, int16_t fd) {
+  char b = static_cast<char>(c);
+  int16_t r = c == '\n' ? put_bytes(fd, "\r\n", 2) : put_bytes(fd, &b, 1);
+  return r == 0 ? c : -1;
+}
+
+int16_t putc(int16_t c, int16_t fd) { return fputc(c, fd); }
+
+int16_t putchar(int16_t c) { return fputc(c, STDOUT); }
+
+void fputs(const char* s, int16_t fd) {
+  if (!s) return;
+  while (*s) fputc(static_cast<unsigned char>(*s++), fd);
+}
+
+// puts: the line writer, offered by the second edition only.
+void puts(const char* s) {
+  fputs(s, STDOUT);
+  fputc('\n', STDOUT);
+}
+
+}  // namespace clib
