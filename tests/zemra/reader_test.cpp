@@ -1,0 +1,140 @@
+// Reading the fields of a table line: hardware code, mnemonic, operand key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/zemra/child.h"
+#include "zemra/zemra.h"
+
+namespace {
+
+using zemratest::bytes;
+using zemratest::in_child;
+
+TEST(GetMn, MnemonicAndPrefix) {
+  struct { const char* line; const char* mn; int16_t prefix; const char* rest; } cases[] = {
+      {"0 B0 mov AL,i8\n", "MOV", 0, "mov AL,i8\n"},
+      {"0 F3 +rep\n", "REP", 1, "rep\n"},
+      {"0 F3 +\n", "", 1, "\n"},
+      {"0 90\n", "", 0, ""},
+      {"0 90 \n", "", 0, ""},
+      {"0 90 ABCDEFGHIJ\n", "ABCDEFGHIJ", 0, "ABCDEFGHIJ\n"},  // ten characters fit
+      {"0 90 A;B r8\n", "A;B", 0, "A;B r8\n"},                 // no comment in field 3
+      {"0 90 MOV\x7f\n", "MOV\x7f", 0, "MOV\x7f\n"},
+  };
+  for (auto& c : cases) {
+    char buf[zemra::FIELDMAX] = "xxxxxxxxxx";
+    zemra::prefix = 7;
+    const char* p = zemra::get_mn(c.line, buf, zemra::FIELDMAX);
+    EXPECT_STREQ(buf, c.mn) << c.line;
+    EXPECT_EQ(zemra::prefix, c.prefix) << c.line;
+    EXPECT_STREQ(p, c.rest) << c.line;
+  }
+}
+
+static void mn_eleven() {
+  char buf[zemra::FIELDMAX];
+  zemra::get_mn("0 90 ABCDEFGHIJK\n", buf, zemra::FIELDMAX);
+}
+
+TEST(GetMn, ElevenCharactersOverflowTheField) {
+  auto r = in_child(mn_eleven);
+  EXPECT_EQ(r.code, 10);
+  EXPECT_EQ(r.err, "\r\n- Field Buffer Overflow in get_mn()\r\n\r\nExit Code: 10\r\n");
+}
+
+TEST(GetOp, OperandKeys) {
+  struct { const char* line; std::string key; const char* rest; } cases[] = {
+      {"0 B0 MOV AL,i8\n", bytes({0x41, 0x31}), "AL,i8\n"},
+      {"0 B0 MOV AL i8\n", bytes({0x41, 0x31}), "AL i8\n"},
+      {"0 B0 MOV  AL , \t i8  ; load\n", bytes({0x41, 0x31}), "AL , \t i8  ; load\n"},
+      {"0 B0 MOV AL,,i8,\n", bytes({0x41, 0x31}), "AL,,i8,\n"},
+      {"0 90 NOP\n", "", ""},
+      {"0 90 NOP ; nothing\n", "", "; nothing\n"},
+      {"0 90 NOP ;AL\n", "", ";AL\n"},
+      {"0 90 X EAX,eAX\n", bytes({0x61, 0x69}), "EAX,eAX\n"},
+      {"0 90 X i8,i8,i8,i8,i8,i8,i8,i8,i8,i8,AL\n",
+       bytes({0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31}), "i8,i8,i8,i8,i8,i8,i8,i8,i8,i8,AL\n"},
+      {"0 90 X i8,i8,i8,i8,i8,i8,i8,i8,i8,i8,bad\n",
+       bytes({0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31}), "i8,i8,i8,i8,i8,i8,i8,i8,i8,i8,bad\n"},
+  };
+  for (auto& c : cases) {
+    char buf[zemra::FIELDMAX];
+    const char* p = zemra::get_op(c.line, buf, zemra::FIELDMAX);
+    EXPECT_EQ(std::string(buf), c.key) << c.line;
+    EXPECT_STREQ(p, c.rest) << c.line;
+  }
+}
+
+// Every operand word and its code, each alone as an operand field.
+TEST(GetOp, EveryWord) {
+  struct { const char* word; int code; } words[] = {
+      {"i8", 0x31},    {"i16", 0x32},   {"i32", 0x34},   {"1", 0x35},     {"3", 0x37},     {"i1632", 0x38},
+      {"i6", 0x3E},    {"r8", 0x40},    {"AL", 0x41},    {"CL", 0x43},    {"CRx", 0x49},   {"r16", 0x50},
+      {"AX", 0x51},    {"DX", 0x54},    {"DRx", 0x59},   {"r32", 0x60},   {"EAX", 0x61},   {"eAX", 0x69},
+      {"r1632", 0x6A}, {"TRx", 0x6B},   {"xS", 0x70},    {"CS", 0x71},    {"SS", 0x72},    {"DS", 0x73},
+      {"ES", 0x74},    {"FS", 0x75},    {"GS", 0x76},    {"STx", 0x77},   {"ST", 0x78},    {"m", 0x80},
+      {"m8", 0x81},    {"m16", 0x82},   {"m32", 0x84},   {"m48", 0x86},   {"m64", 0x88},   {"m80", 0x8A},
+      {"m1632", 0x8B}, {"m3248", 0x8C}, {"m3264", 0x8D}, {"p32", 0x94},   {"p48", 0x96},   {"p3248", 0x97},
+      {"$8", 0xA1},    {"$1632", 0xA5}, {"/8", 0xB1},    {"/16", 0xB2},   {"/32", 0xB4},   {"/1632", 0xB5},
+      {"n8", 0xC1},    {"n16", 0xC2},   {"n32", 0xC4},   {"n1632", 0xC5},
+  };
+  for (auto& w : words) {
+    std::string line = std::string("0 90 X ") + w.word + "\n";
+    char buf[zemra::FIELDMAX];
+    zemra::get_op(line.c_str(), buf, zemra::FIELDMAX);
+    EXPECT_EQ(std::string(buf), bytes({w.code})) << w.word;
+  }
+}
+
+static const char* op_line = nullptr;
+static void op_of_line() {
+  char buf[zemra::FIELDMAX];
+  zemra::get_op(op_line, buf, zemra::FIELDMAX);
+}
+
+TEST(GetOp, UnknownWordsEndTheRun) {
+  const char* lines[] = {"0 B0 MOV al\n", "0 B0 MOV r8_i8\n", "0 B0 MOV AL,i9\n", "0 B0 MOV eax\n",
+                         "0 B0 MOV m8m8\n"};
+  for (const char* line : lines) {
+    op_line = line;
+    auto r = in_child(op_of_line);
+    EXPECT_EQ(r.code, 10) << line;
+    std::string shown = line;
+    shown.replace(shown.size() - 1, 1, "\r\n");
+    EXPECT_EQ(r.err, "\r\n- Bad Operand Field in:\r\n" + shown + "\r\nExit Code: 10\r\n") << line;
+  }
+}
+
+TEST(HardwareCode, ValuesAndLevels) {
+  struct { const char* field; uint16_t code; } cases[] = {
+      {"0 ", 0}, {"00", 0}, {"33", 0x33}, {"0F", 0x0F}, {"ff", 0xFF}, {"1x", 1}, {"x", 0}, {"; x", 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(zemra::get_hw(c.field, c.field), c.code) << c.field;
+
+  struct { uint16_t hdw, code; bool ok; } levels[] = {
+      {0, 0x00, true}, {0, 0x10, false}, {0, 0x01, false}, {3, 0x33, true}, {3, 0x03, true},
+      {3, 0x04, false}, {3, 0x40, false}, {3, 0x0F, false}, {3, 0x88, true}, {1, 0x11, true},
+      {1, 0x12, false}, {2, 0x21, true},
+  };
+  for (auto& l : levels) {
+    zemra::hdw = l.hdw;
+    EXPECT_EQ(zemra::hw_ok(l.code), l.ok) << l.hdw << " " << l.code;
+  }
+  zemra::hdw = 3;
+}
+
+static const char* hw_field = nullptr;
+static void hw_of_field() { zemra::get_hw(hw_field, "the line\n"); }
+
+TEST(HardwareCode, MoreThanTwoDigitsEndTheRun) {
+  const char* fields[] = {"012", "000", "123", "12345", "0000001"};
+  for (const char* f : fields) {
+    hw_field = f;
+    auto r = in_child(hw_of_field);
+    EXPECT_EQ(r.code, 10) << f;
+    EXPECT_EQ(r.err, "\r\n- Bad Hardware Code in:\r\nthe line\r\n\r\nExit Code: 10\r\n") << f;
+  }
+}
+
+}  // namespace
