@@ -1,0 +1,123 @@
+// The matcher against a plain backtracking walk written out here: the
+// closure headers as the only stack, no memory of failed tries.  On many
+// small random patterns and lines both must agree on every line and on
+// every extent.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pattern/pattern.h"
+
+namespace {
+
+using pattern::patcell;
+
+int size_of(const patcell* p, int j) {
+  switch (p[j]) {
+    case 'c': return 2;
+    case '[':
+    case '~': return p[j + 1] + 2;
+    case '*': return 4;
+    default: return 1;
+  }
+}
+
+bool member(int c, const patcell* p, int k) {
+  for (int m = 1; m <= p[k]; ++m)
+    if (p[k + m] == c) return true;
+  return false;
+}
+
+// One element at i; consumes at most one character.
+bool one(const std::string& s, int& i, const patcell* p, int j) {
+  int c = i < static_cast<int>(s.size()) ? static_cast<unsigned char>(s[i]) : 0;
+  bool ok = false;
+  switch (p[j]) {
+    case '"': return i == 0;
+    case '\'': return c == 0;
+    case 'c': ok = c == p[j + 1]; break;
+    case '?': ok = true; break;
+    case '[': ok = member(c, p, j + 1); break;
+    case '~': ok = !member(c, p, j + 1); break;
+  }
+  if (c == 0 || !ok) return false;
+  ++i;
+  return true;
+}
+
+int walk_from(const std::string& s, int from, std::vector<patcell> pat) {
+  patcell* p = pat.data();
+  int offset = from, j = 0, stack = -1;
+  while (p[j] != 0) {
+    if (p[j] == '*') {
+      stack = j;
+      j += 4;
+      int k = offset;
+      while (k < static_cast<int>(s.size()) && one(s, k, p, j)) {
+      }
+      p[stack + 1] = static_cast<patcell>(k - offset);
+      p[stack + 3] = static_cast<patcell>(offset);
+      offset = k;
+    } else if (!one(s, offset, p, j)) {
+      while (stack >= 0 && p[stack + 1] <= 0) stack = p[stack + 2];
+      if (stack < 0) return -1;
+      --p[stack + 1];
+      j = stack + 4;
+      offset = p[stack + 3] + p[stack + 1];
+    }
+    j += size_of(p, j);
+  }
+  return offset;
+}
+
+int walk_line(const std::string& s, const std::vector<patcell>& pat) {
+  for (int i = 0;; ++i) {
+    if (walk_from(s, i, pat) >= 0) return 1;
+    if (i >= static_cast<int>(s.size())) return 0;
+  }
+}
+
+// A random pattern text from pieces that exercise every element kind.
+std::string random_pattern(std::mt19937& rng) {
+  static const std::vector<std::string> pieces = {"a", "b", "?", "[ab]", "[~a]", "[]", "[~]", "c", "[b-c]"};
+  std::uniform_int_distribution<int> len(0, 7), pick(0, static_cast<int>(pieces.size()) - 1),
+      coin(0, 2);
+  std::string t;
+  if (coin(rng) == 0) t += '"';
+  for (int n = len(rng); n > 0; --n) {
+    t += pieces[static_cast<size_t>(pick(rng))];
+    if (coin(rng) != 0) t += '*';
+  }
+  if (coin(rng) == 0) t += '\'';
+  return t;
+}
+
+std::string random_line(std::mt19937& rng) {
+  std::uniform_int_distribution<int> len(0, 12), ch(0, 2);
+  std::string s;
+  for (int n = len(rng); n > 0; --n) s += static_cast<char>('a' + ch(rng));
+  return s;
+}
+
+TEST(Walk, AgreesWithPlainBacktracking) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = random_pattern(rng);
+    std::vector<patcell> pat(pattern::PATBUF);
+    ASSERT_GE(pattern::patcomp(text.c_str(), 0, 0, pat.data()), 0) << text;
+    const std::vector<patcell> fresh = pat;
+    for (int l = 0; l < 8; ++l) {
+      std::string line = random_line(rng);
+      ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
+          << text << " in " << line;
+      for (int from = 0; from <= static_cast<int>(line.size()); ++from)
+        ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
+                  walk_from(line, from, fresh))
+            << text << " from " << from << " in " << line;
+    }
+  }
+}
+
+}  // namespace
