@@ -1,6 +1,7 @@
 #include "tests/zemra/child.h"
 
 #include <fcntl.h>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ static void trampoline(int16_t, char**) { child_fn(); }
 ChildResult in_child(void (*fn)(), const std::string& where) {
   std::string dir = where.empty() ? kittest::temp_dir() : where;
   std::string out = dir + "/out", err = dir + "/err";
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int in = ::open("/dev/null", O_RDONLY);
