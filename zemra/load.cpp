@@ -8,8 +8,9 @@
 namespace zemra {
 
 int16_t is(const char* s, const char* token) {
-  int16_t n = clib::strlen(token);
-  if (clib::strncmp(s, token, n) != 0) return 0;
+  int16_t n = 0;
+  for (; token[n]; ++n)
+    if (s[n] != token[n]) return 0;
   unsigned char c = static_cast<unsigned char>(s[n]);
   return (c <= 0x20 || c == '_' || c == ',' || c == ';') ? n : 0;
 }
@@ -46,6 +47,7 @@ void load() {
   clear(optbl, OPCNT);
   clear(mitbl, MICNT);
   int16_t fd = vasm::open(mitfn, "r");
+  clib::auxbuf(fd, IOBUF);  // on failure the small buffer stays
   char line[LINEMAX + 1];
   while (clib::fgets(line, LINEMAX + 1, fd)) {
     clib::poll(1);
