@@ -247,6 +247,15 @@ int16_t matchline(const char* line, patcell* pat) {
     }
     return 0;
   }
+  if (pat[0] == CCL || pat[0] == NCCL) {
+    // Only starts at a character the class takes can match.
+    bool takes[256] = {};
+    for (int16_t m = 1; m <= pat[1]; ++m) takes[pat[1 + m] & 0xFF] = true;
+    bool want = pat[0] == CCL;
+    for (int16_t i = 0; i < mlen; ++i)
+      if (takes[chr(i)] == want && walk(i, pat) >= 0) return 1;
+    return 0;
+  }
   for (int16_t i = 0;; ++i) {
     if (walk(i, pat) >= 0) return 1;
     if (i >= mlen) return 0;
