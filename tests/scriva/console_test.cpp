@@ -1,0 +1,93 @@
+// The editor at a terminal: the prompt, verbose by default, the window on
+// a cleared screen, typed text, Backspace, ESC and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include "tests/scriva/edit.h"
+#include "tests/support/pty.h"
+
+using namespace scrivatest;
+using namespace kittest;
+
+namespace {
+
+std::string start_file(const std::string& text) {
+  std::string d = temp_dir();
+  write_file(d + "/t.txt", crlf(text));
+  return d;
+}
+
+TEST(ScrivaConsole, PromptWindowAndTypedText) {
+  std::string d = start_file("1\n2\n3\n");
+  Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+  // verbose 1: the start of the file on a cleared screen, then the prompt.
+  ASSERT_TRUE(pty_expect(p, CLS "*1\r\n 2\r\n 3\r\n#"));
+  size_t at = p.seen.size();
+  pty_type(p, "3\r");
+  ASSERT_TRUE(pty_expect(p, "3\r\n" CLS " 1\r\n 2\r\n*3\r\n#", at));
+
+  // Typed text: one blank before each line, the new line shown after.
+  at = p.seen.size();
+  pty_type(p, "1a\r");
+  ASSERT_TRUE(pty_expect(p, "1a\r\n ", at));
+  pty_type(p, "x\r");
+  ASSERT_TRUE(pty_expect(p, "x\r\n ", at));
+  at = p.seen.size();
+  pty_type(p, ".\r");
+  ASSERT_TRUE(pty_expect(p, ".\r\n" CLS " 1\r\n*x\r\n 2\r\n 3\r\n#", at));
+
+  // Backspace while typing a command takes back a character.
+  at = p.seen.size();
+  pty_type(p, "4");
+  ASSERT_TRUE(pty_expect(p, "4", at));
+  pty_type(p, "\b3\r");
+  ASSERT_TRUE(pty_expect(p, "4\b \b3\r\n" CLS " 1\r\n x\r\n*2\r\n 3\r\n#", at));
+
+  at = p.seen.size();
+  pty_type(p, "q\r");
+  ASSERT_TRUE(pty_expect(p, "didn't write to disk!\r\n#", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+  EXPECT_TRUE(pty_is_cooked(p));
+}
+
+TEST(ScrivaConsole, EscStopsALongGlobal) {
+  std::string text;
+  for (int i = 0; i < 3000; i++) text += "a\n";
+  std::string d = start_file(text);
+  Pty p = pty_start(program("SCRIVA"), {"t.txt", "-V"}, "", "", d);
+  ASSERT_TRUE(pty_expect(p, "#"));
+  size_t at = p.seen.size();
+  // Every selected line runs a substitution over the whole buffer.
+  pty_type(p, "g/a/1,|s/q/q/\r");
+  ASSERT_TRUE(pty_expect(p, "\r\n", at));
+  pty_settle(p, 100);
+  at = p.seen.size();
+  pty_type(p, "\x1b");
+  ASSERT_TRUE(pty_expect(p, "\aerror\r\n#", at, 20000));
+  pty_type(p, "l\r");
+  ASSERT_TRUE(pty_expect(p, "l\r\n", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+  // The global stopped at some line short of the last.
+  auto pos = p.seen.find("l\r\n", at);
+  ASSERT_NE(pos, std::string::npos);
+  int line = std::stoi(p.seen.substr(pos + 3, 5));
+  EXPECT_GE(line, 1);
+  EXPECT_LT(line, 3000);
+}
+
+TEST(ScrivaConsole, CtrlCEndsTheEditor) {
+  std::string d = start_file("1\n");
+  Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+  ASSERT_TRUE(pty_expect(p, "#"));
+  pty_type(p, "1d\r");
+  ASSERT_TRUE(pty_expect(p, "#", p.seen.size() - 1 + 1));
+  size_t at = p.seen.size();
+  pty_type(p, "\x03");
+  EXPECT_EQ(pty_wait(p), 7);
+  EXPECT_NE(p.seen.find("\aExit Code: 7\r\n", at), std::string::npos);
+  EXPECT_EQ(read_file(d + "/t.txt"), "1\r\n");
+  EXPECT_TRUE(pty_is_cooked(p));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Running SCRIVA on a script: the starting file, the commands, and what
+// came out on each stream and in the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace scrivatest {
+
+// The screen is cleared before a window of lines.
+#define CLS "\x1b[2J"
+
+// crlf: the text with every newline as CR LF, as the editor reads and writes it.
+std::string crlf(const std::string& s);
+
+struct Edit {
+  std::string out, err, file;  // file: t.txt afterwards, "-" when it is gone
+  int code = -1;
+  std::string dir;
+};
+
+// edit: SCRIVA t.txt in a fresh directory where t.txt holds start (newlines
+// made CR LF; no file at all when start is "-"), commands typed as a script.
+Edit edit(const std::string& start, const std::string& commands,
+          const std::vector<std::string>& args = {"t.txt"},
+          const kittest::RunOptions& options = {});
+
+// Each case: starting file, commands, and the expected standard output,
+// standard error and file; all with plain newlines.  An empty after means
+// the file is unchanged.
+struct Case {
+  std::string name;
+  std::string start;
+  std::string commands;
+  std::string out;
+  std::string err;
+  std::string after = "";
+};
+
+void check(const Case& c);
+std::string repeat(char ch, size_t n);
+
+}  // namespace scrivatest

@@ -1,0 +1,204 @@
+// The file commands e, f, r and w: names, the remembered name, backups,
+// permission bits, long lines, the store filling up, and writes that fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/scriva/edit.h"
+
+using namespace scrivatest;
+using kittest::read_file;
+using kittest::write_file;
+
+namespace {
+
+const char* const E = "\aerror\n";
+
+std::set<std::string> names(const std::string& dir) {
+  std::set<std::string> s;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) s.insert(e.path().filename());
+  return s;
+}
+
+// run: SCRIVA with args in dir, on the given files, with the commands.
+kittest::RunResult runin(const std::string& dir, const std::vector<std::string>& args,
+                       const std::string& commands, const kittest::RunOptions& options = {}) {
+  kittest::RunOptions o = options;
+  o.cwd = dir;
+  return kittest::run(kittest::program("SCRIVA"), args, crlf(commands), o);
+}
+
+TEST(ScrivaFiles, CommandTable) {
+  const Case cases[] = {
+      {"e alone re-reads the file", "1\n2\n", "1d\nw x.txt\ne\nl\nw\n", "    1\n", "", "1\n2\n"},
+      {"e with changes warns first", "1\n2\n", "1d\ne\nl\ne\nl\n", "    1\n    1\n",
+       "didn't write to disk!\n"},
+      {"e with an address fails", "1\n2\n", "1e\nl\n", "    1\n", E},
+      {"e with a name right after the letter fails", "1\n2\n", "et.txt\n", "", E},
+      {"e of a file that does not open empties the buffer", "1\n2\n", "2\ne nofile\nl\nf\n",
+       "    0\nnofile\n32761\n", "open \aerror\n"},
+      {"f shows the name and the free space", "1\n2\n", "f\n", "t.txt\n32747\n", ""},
+      {"f with a name sets it", "1\n2\n", "f x.txt\nf\nw\n", "x.txt\n32747\nx.txt\n32747\n",
+       ""},
+      {"f with an address fails", "1\n2\n", "1f\n", "", E},
+      {"r reads after the current line", "1\n2\n", "r t.txt\nl\nw\n", "    3\n", "",
+       "1\n1\n2\n2\n"},
+      {"0r reads at the top", "1\n2\n", "2\n0r t.txt\nl\nw\n", "    2\n", "", "1\n2\n1\n2\n"},
+      {"r alone reads the remembered file", "1\n2\n", "|r\nw\n", "", "", "1\n2\n1\n2\n"},
+      {"r of a file that does not open", "1\n2\n", "r nofile\nl\n", "    1\n", "open \aerror\n"},
+      {"r with a name right after the letter", "1\n2\n", "rt.txt\n", "", E},
+      {"1,1w writes part and clears the changes", "1\n2\n", "2d\n0a\nx\n.\n1,1w\nq\n", "",
+       "  ", "x\n"},
+      {"w of an empty buffer fails", "", "w\n", "", E},
+      {"w of a range beyond the end fails", "1\n2\n", "1,3w\n", "", E},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ScrivaFiles, NamesAndRemembering) {
+  std::string d = kittest::temp_dir();
+  write_file(d + "/b.txt", "b\r\n");
+  // No name at start: r and w set it, f shows it; the blank-led rest of
+  // the line is the name, blanks included.
+  auto r = runin(d, {}, "r\nf\nr b.txt\nf\nw my file  \nf\nw\n");
+  EXPECT_EQ(r.out, crlf("32761\nb.txt\n32754\nb.txt\n32754\n"));
+  EXPECT_EQ(r.err, crlf(E));
+  EXPECT_EQ(read_file(d + "/my file  "), "b\r\n");
+  EXPECT_EQ(names(d), (std::set<std::string>{"b.txt", "my file  "}));
+
+  // 29 characters are a name, 30 are not.
+  std::string n29 = repeat('n', 29), n30 = repeat('n', 30);
+  r = runin(d, {"b.txt"}, "w " + n30 + "\nw " + n29 + "\nw\t" + n29 + "\n");
+  EXPECT_EQ(r.err, crlf("\aerror\n\aerror\n"));
+  EXPECT_EQ(read_file(d + "/" + n29), "b\r\n");
+  EXPECT_FALSE(std::filesystem::exists(d + "/" + n30));
+
+  // e changes the remembered name; a blank and tabs may follow the letter.
+  r = runin(d, {"b.txt"}, "e \t t.txt\nf\na\nt\n.\nw\n");
+  EXPECT_EQ(r.out, crlf("t.txt\n32761\n"));
+  EXPECT_EQ(r.err, crlf("open \aerror\n  "));
+  EXPECT_EQ(read_file(d + "/t.txt"), "t\r\n");
+  EXPECT_EQ(read_file(d + "/b.txt"), "b\r\n");
+}
+
+TEST(ScrivaFiles, Backups) {
+  // A new file leaves no backup behind.
+  Edit e = edit("-", "a\nx\n.\nw\n");
+  EXPECT_EQ(e.err, crlf("open error\n  "));
+  EXPECT_EQ(e.file, crlf("x\n"));
+  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
+
+  // Replacing a file: the backup (from the first period on) goes again.
+  std::string d = kittest::temp_dir();
+  write_file(d + "/a.b.c", "old\r\n");
+  auto r = runin(d, {"a.b.c"}, "s/old/new/\nw\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
+  EXPECT_EQ(names(d), (std::set<std::string>{"a.b.c"}));
+
+  // A file that is there under the backup name already is not ours: the
+  // file is written in place and that one is kept.
+  write_file(d + "/a.$$$", "someone else's\r\n");
+  r = runin(d, {"a.b.c"}, "s/new/newer/\nw\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(d + "/a.b.c"), "newer\r\n");
+  EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
+}
+
+TEST(ScrivaFiles, PermissionBitsSurviveAWrite) {
+  for (mode_t mode : {0600, 0755, 0640}) {
+    std::string d = kittest::temp_dir();
+    write_file(d + "/t.txt", "x\r\n");
+    ::chmod((d + "/t.txt").c_str(), mode);
+    auto r = runin(d, {"t.txt"}, "s/x/y/\nw\n");
+    EXPECT_EQ(r.err, "");
+    struct stat st;
+    ASSERT_EQ(::stat((d + "/t.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(read_file(d + "/t.txt"), "y\r\n");
+  }
+}
+
+TEST(ScrivaFiles, LongLines) {
+  const std::string l300 = repeat('a', 191) + repeat('b', 109);
+  const std::string l191 = repeat('c', 191), l382 = repeat('d', 382);
+  const Case cases[] = {
+      // 300 characters become 191 and 109.
+      {"a 300-character line is split", l300 + "\n", "|\nl\nw\n", "    2\n", "",
+       (repeat('a', 191) + "\n" + repeat('b', 109) + "\n")},
+      // Exactly 191 characters stay one line, in the file and when typed.
+      {"a 191-character line round trip", "x\n" + l191 + "\ny\n", "|\nl\nw\n",
+       "    3\n", ""},
+      {"382 characters are two full lines", l382 + "\n", "|\nl\nw\n", "    2\n", "",
+       (repeat('d', 191) + "\n" + repeat('d', 191) + "\n")},
+      {"a typed 191-character line", "x\n", "a\n" + l191 + "\n.\nl\nw\n", "    2\n",
+       "  ", "x\n" + l191 + "\n"},
+      {"a typed 300-character line", "x\n", "a\n" + l300 + "\n.\nl\nw\n", "    3\n",
+       "   ", ("x\n" + l300.substr(0, 191) + "\n" + l300.substr(191) + "\n")},
+      // A command line of 191 characters, then one that is empty.
+      {"a 191-character command line", "a\nz\n",
+       ("s/a/" + repeat('b', 186) + "/\nl\nw\n"), "    1\n", "",
+       (repeat('b', 186) + "\nz\n")},
+      {"the last line without a newline", "a\nb", "w\n", "", "", "a\nb\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(ScrivaFiles, StoreFillsUp) {
+  // 400 lines of 100 characters; each line takes 106 bytes of the 32767.
+  std::string text;
+  for (int i = 0; i < 400; i++) text += repeat('a', 100) + "\n";
+  const std::string l100 = repeat('b', 100);
+  Edit e = edit(text, "|\nl\nf\na\n" + l100 + "\nx\ny\n.\nf\nq\n1,|d\nf\n");
+  EXPECT_EQ(e.err, crlf("memory overflow error\n   memory overflow \aerror\n"
+                        "didn't write to disk!\n"));
+  // 308 lines fit; the read stops when less than a record and a line's
+  // buffer is left.  Typed lines then use the rest to the last byte.
+  EXPECT_EQ(e.out, crlf("  308\nt.txt\n  113\nt.txt\n    0\nt.txt\n32761\n"));
+  EXPECT_EQ(e.code, 0);
+}
+
+TEST(ScrivaFiles, WriteIntoAMissingDirectory) {
+  // Nothing is written and the changes are still unwritten.
+  Edit e = edit("a\n", "s/a/b/\nw nodir/x.txt\nq\nl\n");
+  EXPECT_EQ(e.err, crlf("\aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(e.out, crlf("    1\n"));
+  EXPECT_EQ(e.file, crlf("a\n"));
+  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
+}
+
+TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
+  std::string text;
+  for (int i = 0; i < 10; i++) text += repeat('a', 48) + "\n";  // 500 bytes
+  kittest::RunOptions o;
+  o.fsize_limit = 200;
+  // The first w fails; the old file is under the backup name and the
+  // changes stay unwritten.  Fewer lines then fit, and that write
+  // succeeds and takes the backup away.
+  Edit e = edit(text, "1,|s/a/b/\nw\nq\n4,|d\nw\nq\n", {"t.txt"}, o);
+  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
+  std::string three;
+  for (int i = 0; i < 3; i++) three += "b" + repeat('a', 47) + "\n";
+  EXPECT_EQ(e.file, crlf(three));
+  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
+  EXPECT_EQ(e.code, 0);
+
+  // When only the first w runs, the backup holds the old file.
+  e = edit(text, "1,|s/a/b/\nw\n", {"t.txt"}, o);
+  EXPECT_EQ(e.err, crlf("write \aerror\n"));
+  EXPECT_EQ(read_file(e.dir + "/t.$$$"), crlf(text));
+  EXPECT_LE(e.file.size(), 200u);
+
+  // Written in place over a backup that is not ours, a failure still shows
+  // and that backup is kept.
+  std::string d = kittest::temp_dir();
+  write_file(d + "/t.txt", crlf(text));
+  write_file(d + "/t.$$$", "keep\r\n");
+  auto r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
+  EXPECT_EQ(r.err, crlf("write \aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(read_file(d + "/t.$$$"), "keep\r\n");
+}
+
+}  // namespace
