@@ -1,0 +1,86 @@
+// Runs every ```console block of the README in order, in one shell, in a
+// fresh directory that holds a copy of tables/, with build/bin first on the
+// PATH, and compares what each "$ " command prints with the lines the README
+// shows under it.  Standard error joins standard output, as on a terminal;
+// CR and BEL are dropped from what the programs print, since a terminal
+// does not show them either.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+struct Step {
+  std::string command;  // may span lines (a here-document)
+  std::string shown;    // the output the README shows
+};
+
+// tour: the steps of every console block, in order.
+std::vector<Step> tour(const std::string& readme) {
+  std::vector<Step> steps;
+  std::istringstream in(readme);
+  std::string line, heredoc;
+  bool inblock = false;
+  while (std::getline(in, line)) {
+    if (!inblock) {
+      inblock = line == "```console";
+      continue;
+    }
+    if (line == "```") {
+      inblock = false;
+    } else if (!heredoc.empty()) {
+      steps.back().command += "\n" + line;
+      if (line == heredoc) heredoc.clear();
+    } else if (line.rfind("$ ", 0) == 0) {
+      steps.push_back({line.substr(2), ""});
+      size_t h = line.find("<<'");
+      if (h != std::string::npos) heredoc = line.substr(h + 3, line.find('\'', h + 3) - h - 3);
+    } else if (!steps.empty()) {
+      steps.back().shown += line + "\n";
+    }
+  }
+  return steps;
+}
+
+// as_shown: what a terminal shows of the bytes.
+std::string as_shown(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (c != '\r' && c != '\a') r += c;
+  return r;
+}
+
+TEST(Guide, EveryTourExampleGivesTheOutputShown) {
+  std::vector<Step> steps = tour(kittest::read_file(KIT_README));
+  ASSERT_FALSE(steps.empty()) << "the README shows no console examples";
+
+  std::string dir = kittest::temp_dir();
+  ::mkdir((dir + "/tables").c_str(), 0777);
+  kittest::write_file(dir + "/tables/80X86.MIT",
+                      kittest::read_file(std::string(KIT_TABLES) + "/80X86.MIT"));
+
+  // One shell runs the whole tour, so that files made early are there
+  // later; a record separator after each command splits the output.
+  const char sep = '\036';
+  std::string script = "PATH='" + std::string(KIT_BIN_DIR) + "':\"$PATH\"; export PATH\nexec 2>&1\n";
+  for (const Step& s : steps) script += s.command + "\nprintf '\\036'\n";
+  kittest::RunOptions o;
+  o.cwd = dir;
+  kittest::RunResult r = kittest::run("/bin/sh", {"-c", script}, "", o);
+
+  std::vector<std::string> outputs;
+  std::string out = as_shown(r.out);
+  size_t from = 0;
+  for (size_t at; (at = out.find(sep, from)) != std::string::npos; from = at + 1)
+    outputs.push_back(out.substr(from, at - from));
+  ASSERT_EQ(outputs.size(), steps.size()) << "the tour stopped early:\n" << out;
+  for (size_t i = 0; i < steps.size(); i++)
+    EXPECT_EQ(outputs[i], steps[i].shown) << "$ " << steps[i].command;
+}
+
+}  // namespace
