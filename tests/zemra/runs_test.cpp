@@ -122,6 +122,9 @@ TEST(Names, ObjectBesideTheSource) {
       {"x86.mit", "x86", "X86.OBJ"},
       {"tab.mit", "tab.mit", "TAB.OBJ"},
       {"TAB.MIT", "Tab.Mit", "TAB.OBJ"},
+      // 37 characters take the extension within 41.
+      {"abcdefghijabcdefghijabcdefghijabcdefg.mit", "abcdefghijabcdefghijabcdefghijabcdefg",
+       "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFG.OBJ"},
   };
   for (auto& c : cases) {
     std::string dir = dir_with({{c.file, fixture("small.mit")}});
@@ -207,6 +210,8 @@ TEST(Failures, MessagesAndExitCodes) {
       // 41 characters at most are looked at: the cut name is too long.
       {{"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghij"}, "",
        "- Filename Too Long: ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJA\r\n", ""},
+      {{"abcdefghijabcdefghijabcdefghijabcdefgh.mit"}, "",
+       "- Invalid Extension: ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGH.MI\r\n", ""},
       {{"nofile"}, "", "- Can't Open NOFILE.MIT\r\n", "- Can't Open NOFILE.MIT\r\n"},
       {{"-O", "nofile"}, "", "- Can't Open NOFILE.MIT\r\n", ""},
       {{"t"}, "0 90 NOP\r\n012 90 NOP\r\n", "\r\n- Bad Hardware Code in:\r\n012 90 NOP\r\n\r\n", "="},
