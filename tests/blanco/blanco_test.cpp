@@ -2,10 +2,13 @@
 // of text around tabs, its messages and its output errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/pty.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -148,7 +151,8 @@ const CopyCase copy_cases[] = {
     {"after the last stop", {"5"}, "abcdef\tz\r\n", "abcdef" + sp(186) + "z\r\n"},
     {"reaching column 193", {}, as(191) + "\t\tb\r\n", as(191) + "  b\r\n"},
     {"text past column 192", {}, as(195) + "\t\tb\r\n", as(195) + "  b\r\n"},
-    {"a line longer than 65535 columns", {}, as(70000) + "\t\tb\r\n", as(70000) + "  b\r\n"},
+    // A 16-bit column would wrap here to 100 and stop at 105.
+    {"a line of 65635 characters", {}, as(65635) + "\t\tb\r\n", as(65635) + "  b\r\n"},
     {"backspace is a column", {}, "a\bb\tc\r\n", "a\bb" + sp(5) + "c\r\n"},
     {"other bytes pass", {}, B("\xff\t\x01\x7f\x00\x0c\x1b\t.\r\n"),
      B("\xff") + sp(7) + B("\x01\x7f\x00\x0c\x1b") + sp(3) + ".\r\n"},
@@ -260,6 +264,39 @@ TEST(BlancoOutput, FileThatStopsGrowing) {
       EXPECT_TRUE(file == out);
     }
   }
+}
+
+// raw_within: waits until the program has taken the terminal out of its
+// line mode, so that keys reach it one by one.
+bool raw_within(const kittest::Pty& p, int ms) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (!kittest::pty_is_cooked(p)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Typed at the console, output to the console too: the keyboard is polled
+// after each character is read (and echoed) and before it is copied, so a
+// key that waits while one is read is taken by the poll and never copied.
+// Each key is typed only once the copy of the one before has shown.
+TEST(BlancoConsole, PollTakesTheKeyWaitingBehindARead) {
+  auto p = kittest::pty_start(kittest::program("BLANCO"), {});
+  ASSERT_TRUE(raw_within(p, 5000));
+  const struct {
+    const char* keys;
+    std::string shows;  // echo, then the copy
+  } steps[] = {{"a", "aa"}, {"\t", "\t" + sp(7)}, {"bc", "bb"}, {"\r", "\r\n\r\n"}};
+  size_t from = 0;
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.keys);
+    kittest::pty_type(p, k.keys);
+    EXPECT_TRUE(kittest::pty_expect(p, k.shows, from));
+    from = p.seen.size();
+  }
+  kittest::pty_type(p, "\x1a");
+  EXPECT_EQ(kittest::pty_wait(p), 0);
+  EXPECT_EQ(p.seen, "aa\t" + sp(7) + "bb\r\n\r\n\x1a");
 }
 
 }  // namespace
