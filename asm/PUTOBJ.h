@@ -32,25 +32,28 @@ extern uint16_t off[2];  // offset of the next data byte, low word first
 extern int16_t ofd;      // the object file (set by the caller)
 extern const char* ofn;  // its name, for the write failure message (set by the caller)
 
-// Buffer level.
-void oopen(uint16_t type);
-void ocheck(uint16_t type);
-void oclose();
-void obyte(uint16_t b);
-void oword(uint32_t v, uint16_t count);
-void oindex(uint16_t i);
-void oname(const char* s, uint16_t upper);
-void fbyte(uint16_t b);
+// Buffer level: the open record in obuf, the entries waiting in fbuf.
+void oopen(uint16_t type);   // oopen: begins a record of type (an open one is dropped)
+void ocheck(uint16_t type);  // ocheck: fatal "+ OBJ Record Conflict" unless type is open
+void oclose();               // oclose: fills in length and checksum, writes the record
+void obyte(uint16_t b);      // obyte: appends b; fatal "+ obuf[] overflow" when full
+void oword(uint32_t v, uint16_t count);  // oword: the low count bytes of v, low first
+void oindex(uint16_t i);     // oindex: 0..127 as one byte, else two, high byte | 0x80
+void oname(const char* s, uint16_t upper);  // oname: counted string, at most 127
+void fbyte(uint16_t b);      // fbyte, fword, findex: the same into fbuf, unchecked
 void fword(uint32_t v, uint16_t count);
 void findex(uint16_t i);
+// begdata: begins a data record of type at offset; empties fbuf.
 void begdata(uint16_t type, uint16_t width, uint16_t fixwidth, uint16_t seg, uint32_t offset);
+// enddata: writes the data record, then its fbuf entries as FIXUPP records.
 void enddata();
 
-// Records.
-void putthead(const char* name);
+// Records, in the order a module uses them.  Widths are 2 or 4: width 2
+// selects the even record type, any other the odd one.
+void putthead(const char* name);  // first in a run: also allocates the buffers
 void putcomen(const char* text, uint16_t nopurge, uint16_t nolist, uint16_t cclass);
 void beglname();
-void putlname(const char* name);
+void putlname(const char* name);  // upper-cased
 void endlname();
 void putsegde(uint16_t width, uint16_t align, uint16_t comb, uint16_t big, uint16_t frame,
               uint16_t offset, uint32_t length, uint16_t name, uint16_t cname, uint16_t ovl);
@@ -65,11 +68,14 @@ void putpubde(const char* name, uint32_t offset);
 void endpubde();
 void begledat(uint16_t width, uint16_t fixwidth, uint16_t seg, uint32_t offset);
 void beglidat(uint16_t width, uint16_t fixwidth, uint16_t seg, uint32_t offset);
+// putledat: appends data; an item of at most width bytes is never split.
 void putledat(const uint8_t* data, uint16_t len);
+// putlidat: appends a block of len (at most 255) bytes repeated repeat times.
 void putlidat(uint16_t repeat, const uint8_t* data, uint16_t len);
-// putthrea: kind is (D << 4) | method.
+// putthrea: a THREAD for the current data record; kind is (D << 4) | method.
 void putthrea(uint16_t thread, uint16_t kind, uint16_t datum);
-// putledfi: appends data to the LEDATA record with the FIXUP that patches it.
+// putledfi: appends data to the LEDATA record with the FIXUP that patches
+// it; frame and target are the 4-bit fields of FIX DAT.
 void putledfi(const uint8_t* data, uint16_t len, uint16_t dispwidth, uint16_t mode,
               uint16_t location, uint16_t frame, uint16_t fdatum, uint16_t target,
               uint16_t tdatum, uint32_t disp);

@@ -133,6 +133,8 @@ TEST(PutObj, ModuleEnd) {
        [] { vasm::putmoden(4, 3, 0, 1, 0, 2, 0x12345678); }, rec(0x8B, "C1 00 01 02 78 56 34 12")},
       {"start address without displacement or frame index",
        [] { vasm::putmoden(2, 1, 5, 9, 5, 3, 0x1234); }, rec(0x8A, "41 55 03")},
+      {"start address, last frame and target fields with indices",
+       [] { vasm::putmoden(2, 1, 2, 4, 7, 3, 0x1234); }, rec(0x8A, "41 27 04 03")},
       {"start address from threads", [] { vasm::putmoden(2, 1, 8, 9, 9, 9, 0x1234); },
        rec(0x8A, "41 89 34 12")},
   });
@@ -189,9 +191,11 @@ TEST(PutObj, ThreadsAndFixups) {
          vasm::putthrea(0, 0, 1);
          vasm::putthrea(1, 16 | 4, 9);
          vasm::putthrea(3, 16 | 1, 130);
+         vasm::putthrea(2, 2, 5);
+         vasm::putthrea(0, 3, 5);
          vasm::endledat();
        },
-       rec(0xA0, "01 00 00 90") + rec(0x9C, "00 01 51 47 80 82")},
+       rec(0xA0, "01 00 00 90") + rec(0x9C, "00 01 51 47 80 82 0A 05 0C")},
       {"fixup with frame and target indices and a displacement",
        [] {
          vasm::begledat(2, 2, 1, 0x10);
@@ -215,6 +219,13 @@ TEST(PutObj, ThreadsAndFixups) {
          vasm::endledat();
        },
        rec(0xA0, "01 00 00 00 00") + rec(0x9C, "C4 00 54 03")},
+      {"fixup, last frame field with an index and last target field with one",
+       [] {
+         vasm::begledat(2, 2, 1, 0);
+         vasm::putledfi(u8("\0\0"), 2, 2, 1, 1, 2, 4, 7, 3, 0x1234);
+         vasm::endledat();
+       },
+       rec(0xA0, "01 00 00 00 00") + rec(0x9C, "C4 00 27 04 03")},
       {"32-bit fixup goes into a 32-bit FIXUPP",
        [] {
          vasm::begledat(4, 4, 1, 0);
@@ -311,22 +322,29 @@ TEST(PutObj, ContinuationCarriesSegmentAndOffset) {
 
 TEST(PutObj, LidataContinuation) {
   const struct {
-    uint16_t width;
+    const char* what;
+    uint16_t width, repeat;
+    std::vector<uint16_t> lens;
     Layout expect;  // offsets and expanded sizes
   } cases[] = {
-      {2, {{0, 2000}, {2000, 500}}},  // 4 blocks of 255 bytes fill 1020
-      {4, {{0, 1500}, {1500, 1000}}},  // 3 blocks of 257 bytes
+      {"16-bit: room 255 takes a block of 250", 2, 2, {250, 250, 250, 250, 250}, {{0, 2000}, {2000, 500}}},
+      {"32-bit: room 247 does not", 4, 2, {250, 250, 250, 250, 250}, {{0, 1500}, {1500, 1000}}},
+      {"32-bit: room 256 does not take a block of 250", 4, 1, {247, 247, 247, 250}, {{0, 741}, {741, 250}}},
+      {"32-bit offset past 64K", 4, 1000, {250, 250, 250, 250, 250}, {{0, 750000}, {750000, 500000}}},
   };
-  std::string block = fill(250, 'i');
   for (const auto& c : cases) {
+    size_t total = 0;
     omfread::File f = omfread::split(written([&] {
       vasm::beglidat(c.width, c.width, 1, 0);
-      for (int i = 0; i < 5; i++) vasm::putlidat(2, u8(block), 250);
+      for (uint16_t len : c.lens) {
+        vasm::putlidat(c.repeat, u8(fill(len, 'i')), len);
+        total += size_t{c.repeat} * len;
+      }
       vasm::endlidat();
     }));
-    ASSERT_EQ(f.error, "") << c.width;
-    EXPECT_EQ(layout(f), c.expect) << c.width;
-    EXPECT_EQ(omfread::difference(omfread::image(f, 1), fill(2500, 'i')), "") << c.width;
+    ASSERT_EQ(f.error, "") << c.what;
+    EXPECT_EQ(layout(f), c.expect) << c.what;
+    EXPECT_EQ(omfread::difference(omfread::image(f, 1), fill(total, 'i')), "") << c.what;
   }
 }
 
@@ -468,38 +486,66 @@ TEST(PutObj, GrpdefContinuationRepeatsTheGroupName) {
   }
 }
 
+// add_entries: for each letter a fixup entry in the open LEDATA record:
+// f a FIXUP of 5 bytes (with 2 data bytes), t a THREAD of 3, T one of 4.
+void add_entries(const std::string& plan) {
+  for (char e : plan) {
+    if (e == 'f') vasm::putledfi(u8("\x11\x22"), 2, 2, 1, 1, 5, 0, 4, 1, 0);
+    if (e == 't') vasm::putthrea(0, 0, 1);
+    if (e == 'T') vasm::putthrea(1, 1, 300);
+  }
+}
+
+std::string plan(std::initializer_list<std::pair<size_t, char>> runs) {
+  std::string r;
+  for (const auto& [n, e] : runs) r += std::string(n, e);
+  return r;
+}
+
 TEST(PutObj, FullFixupBufferEndsTheDataRecordEarly) {
-  // A fixup entry here takes 5 bytes of the 700: the 139th finds 10 free.
-  std::string out = written([] {
+  const struct {
+    const char* what;
+    uint16_t fixwidth;
+    std::string plan;
+    std::vector<size_t> expect;  // entries per data record
+  } cases[] = {
+      {"10 bytes free end the record before a fixup", 2, plan({{140, 'f'}}), {138, 2}},
+      {"11 bytes free end the record before a fixup", 2, plan({{136, 'f'}, {3, 't'}, {1, 'f'}}), {139, 1}},
+      {"12 bytes free take a fixup", 2, plan({{137, 'f'}, {1, 't'}, {1, 'f'}}), {139}},
+      {"1 byte free ends the record before a thread", 2, plan({{235, 't'}}), {233, 2}},
+      {"3 bytes free end the record before a thread", 2, plan({{231, 't'}, {1, 'T'}, {1, 't'}}), {232, 1}},
+      {"4 bytes free take a thread", 2, plan({{232, 't'}, {1, 'T'}, {1, 't'}}), {233, 1}},
+      {"the continuation keeps 32-bit FIXUPP records", 4, plan({{140, 'f'}}), {138, 2}},
+  };
+  for (const auto& c : cases) {
+    omfread::File f = omfread::split(written([&] {
+      vasm::begledat(2, c.fixwidth, 1, 0);
+      add_entries(c.plan);
+      vasm::endledat();
+    }));
+    ASSERT_EQ(f.error, "") << c.what;
+    std::vector<size_t> per(omfread::data(f).size());
+    for (const auto& x : omfread::fixups(f)) {
+      per[x.record]++;
+      EXPECT_EQ(x.fixupp, c.fixwidth == 2 ? 0x9C : 0x9D) << c.what;
+    }
+    EXPECT_EQ(per, c.expect) << c.what;
+  }
+
+  // Each fixup points at its own value, counted from its own record's data.
+  omfread::File f = omfread::split(written([] {
     vasm::begledat(2, 2, 1, 0);
-    for (int i = 0; i < 140; i++) vasm::putledfi(u8("\x11\x22"), 2, 2, 1, 1, 5, 0, 4, 1, 0);
+    add_entries(plan({{140, 'f'}}));
     vasm::endledat();
-  });
-  omfread::File f = omfread::split(out);
+  }));
   ASSERT_EQ(f.error, "");
   EXPECT_EQ(omfread::kinds(f), (std::vector<std::string>{"LEDATA", "FIXUPP", "LEDATA", "FIXUPP"}));
   EXPECT_EQ(layout(f), (Layout{{0, 276}, {276, 4}}));
   auto fx = omfread::fixups(f);
   auto recs = omfread::data(f);
   ASSERT_EQ(fx.size(), 140u);
-  for (size_t i = 0; i < fx.size(); i++) {
-    EXPECT_EQ(fx[i].record, i < 138 ? 0u : 1u) << i;
-    EXPECT_EQ(recs[fx[i].record].offset + fx[i].locat, 2 * i) << i;
-  }
+  for (size_t i = 0; i < fx.size(); i++) EXPECT_EQ(recs[fx[i].record].offset + fx[i].locat, 2 * i) << i;
   EXPECT_EQ(fx[138].locat, 0u);
-
-  // A thread entry takes 3 bytes: the 234th finds 1 free.
-  f = omfread::split(written([] {
-    vasm::begledat(2, 2, 1, 0);
-    for (int i = 0; i < 235; i++) vasm::putthrea(0, 0, 1);
-    vasm::endledat();
-  }));
-  ASSERT_EQ(f.error, "");
-  EXPECT_EQ(omfread::kinds(f), (std::vector<std::string>{"LEDATA", "FIXUPP", "LEDATA", "FIXUPP"}));
-  fx = omfread::fixups(f);
-  ASSERT_EQ(fx.size(), 235u);
-  EXPECT_EQ(fx[232].record, 0u);
-  EXPECT_EQ(fx[233].record, 1u);
 }
 
 TEST(PutObj, FixuppEntriesAreNeverSplit) {
@@ -507,28 +553,39 @@ TEST(PutObj, FixuppEntriesAreNeverSplit) {
   // one shows how the entries are spread over records.
   written([] {});  // the writer's own buffers first
   static uint8_t big[3000];
-  uint8_t* saved[3] = {vasm::fbuf, vasm::fnext, vasm::fend};
+  struct Restore {
+    uint8_t *buf = vasm::fbuf, *next = vasm::fnext, *end = vasm::fend;
+    ~Restore() {
+      vasm::fbuf = buf;
+      vasm::fnext = next;
+      vasm::fend = end;
+    }
+  } restore;
   vasm::fbuf = big;
   vasm::fend = big + sizeof big;
-  std::string out = written([] {
-    vasm::begledat(2, 2, 1, 0);
-    for (int i = 0; i < 400; i++) vasm::putthrea(i & 3, 1, static_cast<uint16_t>(200 + i));
-    vasm::endledat();
-  });
-  vasm::fbuf = saved[0];
-  vasm::fnext = saved[1];
-  vasm::fend = saved[2];
-  omfread::File f = omfread::split(out);
-  ASSERT_EQ(f.error, "");
-  EXPECT_EQ(omfread::kinds(f), (std::vector<std::string>{"LEDATA", "FIXUPP", "FIXUPP"}));
-  // 340 entries of 3 bytes leave room 3, below the entry's 4.
-  EXPECT_EQ(f.records[1].body.size(), 1020u);
-  auto fx = omfread::fixups(f);
-  ASSERT_EQ(fx.size(), 400u);
-  for (size_t i = 0; i < fx.size(); i++) {
-    EXPECT_EQ(fx[i].fixupp_at, i < 340 ? 1u : 2u) << i;
-    EXPECT_EQ(fx[i].datum, 200 + i) << i;
-    EXPECT_EQ(fx[i].number, i & 3) << i;
+  const struct {
+    const char* what;
+    std::string plan;
+    std::vector<size_t> expect;  // entries per FIXUPP record
+  } cases[] = {
+      {"room 3 is below an entry of 4", plan({{400, 'T'}}), {340, 60}},
+      {"room 4 takes an entry of 4", plan({{508, 't'}, {2, 'T'}, {1, 't'}}), {510, 1}},
+  };
+  for (const auto& c : cases) {
+    omfread::File f = omfread::split(written([&] {
+      vasm::begledat(2, 2, 1, 0);
+      add_entries(c.plan);
+      vasm::endledat();
+    }));
+    ASSERT_EQ(f.error, "") << c.what;
+    std::vector<size_t> per;
+    for (const auto& rec : f.records)
+      if (rec.type == 0x9C) per.push_back(0);
+    auto fx = omfread::fixups(f);
+    for (const auto& x : fx) per.at(x.fixupp_at - 1)++;  // records: LEDATA, then FIXUPPs
+    EXPECT_EQ(per, c.expect) << c.what;
+    ASSERT_EQ(fx.size(), c.plan.size()) << c.what;
+    for (size_t i = 0; i < fx.size(); i++) EXPECT_EQ(fx[i].datum, c.plan[i] == 'T' ? 300u : 1u) << c.what << i;
   }
 }
 
