@@ -5,9 +5,10 @@
 // The walk is a depth-first search that stops at its first success, and
 // what follows "try element j at line position p" depends on nothing else;
 // so a pair (j, p) met a second time has already failed and fails at once
-// (one bit per pair).  And the greedy run of a closure's element from p
-// ends where the run from any later position inside it ends, so each
-// closure remembers its last run.
+// (one bit per pair), and a closure giving back characters goes straight
+// to the next count whose continuation has not failed yet.  And the
+// greedy run of a closure's element from p ends where the run from any
+// later position inside it ends, so each closure remembers its last run.
 //
 // Lines are taken up to 32767 characters, the reach of a 16-bit position;
 // the editor and the finder hold far shorter ones.

@@ -94,8 +94,8 @@ std::string random_pattern(std::mt19937& rng) {
   return t;
 }
 
-std::string random_line(std::mt19937& rng) {
-  std::uniform_int_distribution<int> len(0, 12), ch(0, 2);
+std::string random_line(std::mt19937& rng, int shortest = 0, int longest = 12) {
+  std::uniform_int_distribution<int> len(shortest, longest), ch(0, 2);
   std::string s;
   for (int n = len(rng); n > 0; --n) s += static_cast<char>('a' + ch(rng));
   return s;
@@ -117,6 +117,30 @@ TEST(Walk, AgreesWithPlainBacktracking) {
                   walk_from(line, from, fresh))
             << text << " from " << from << " in " << line;
     }
+  }
+}
+
+// Lines whose positions span several words of the table of failed pairs,
+// with two closures so that the plain walk stays quick.  The lines are
+// mostly a's, so the closures take long runs and must give most back.
+TEST(Walk, AgreesOnLongerLines) {
+  std::mt19937 rng(7);
+  const char* heads[] = {"a", "?", "[ab]", "[~b]"};
+  const char* tails[] = {"b", "bb", "ba'", "bab", "c", "a'"};
+  std::uniform_int_distribution<int> head(0, 3), tail(0, 5), len(60, 140), rare(0, 9);
+  for (int round = 0; round < 120; ++round) {
+    std::string text = std::string(heads[head(rng)]) + "*" + heads[head(rng)] + "*" + tails[tail(rng)];
+    std::vector<patcell> pat(pattern::PATBUF);
+    ASSERT_GE(pattern::patcomp(text.c_str(), 0, 0, pat.data()), 0) << text;
+    const std::vector<patcell> fresh = pat;
+    std::string line;
+    for (int n = len(rng); n > 0; --n) line += rare(rng) == 0 ? 'b' : 'a';
+    ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
+        << text << " in " << line;
+    for (int from = 0; from <= static_cast<int>(line.size()); from += 5)
+      ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
+                walk_from(line, from, fresh))
+          << text << " from " << from << " in " << line;
   }
 }
 
