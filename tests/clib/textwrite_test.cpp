@@ -1,0 +1,113 @@
+// Writing text: CR LF on output, printf on 16-bit values, the untranslated
+// writes and their error results.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "clib/clib.h"
+#include "tests/clib/child.h"
+
+namespace {
+
+// on_file: what fn writes through a fresh handle, and that handle.
+template <class F>
+std::string on_file(F fn) {
+  std::string path = clibtest::temp_file("");
+  int16_t fd = clib::fopen(path.c_str(), "w");
+  EXPECT_GT(fd, 0);
+  fn(fd);
+  EXPECT_EQ(clib::fclose(fd), 0);
+  return kittest::read_file(path);
+}
+
+template <class... T>
+std::string printed(const char* format, const T&... a) {
+  int16_t count = 0;
+  std::string s = on_file([&](int16_t fd) { count = clib::fprintf(fd, format, a...); });
+  // The count is of characters; a newline is one character but two bytes.
+  size_t newlines = 0;
+  for (char c : s) newlines += c == '\r';
+  EXPECT_EQ(static_cast<size_t>(count), s.size() - newlines) << format;
+  return s;
+}
+
+TEST(TextWrite, NewlineBecomesCrLf) {
+  EXPECT_EQ(on_file([](int16_t fd) { clib::fputs("x\n", fd); }), "x\r\n");
+  EXPECT_EQ(on_file([](int16_t fd) { clib::fputs("\n\r\n", fd); }), "\r\n\r\r\n");
+  EXPECT_EQ(on_file([](int16_t fd) { EXPECT_EQ(clib::fputc('\n', fd), '\n'); }), "\r\n");
+}
+
+TEST(TextWrite, WriteIsUntranslatedForEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; b++) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(on_file([&](int16_t fd) { EXPECT_EQ(clib::write(fd, all.data(), 256), 256); }), all);
+  std::string path = clibtest::temp_file(all);
+  int16_t fd = clib::fopen(path.c_str(), "r");
+  char buf[300];
+  EXPECT_EQ(clib::read(fd, buf, 300), 256);
+  EXPECT_EQ(std::string(buf, 256), all);
+  EXPECT_EQ(clib::read(fd, buf, 300), 0);
+  clib::fclose(fd);
+}
+
+TEST(TextWrite, FwriteWritesSizeTimesCount) {
+  EXPECT_EQ(on_file([](int16_t fd) { EXPECT_EQ(clib::fwrite("abcdef", 2, 3, fd), 3); }), "abcdef");
+}
+
+TEST(TextWrite, PrintfConversions) {
+  struct Case {
+    std::string got, expect;
+  };
+  const Case cases[] = {
+      {printed("%5u", 3), "    3"},
+      {printed("%2x", 10), " A"},
+      {printed("%-30s|", "abcd"), "abcd" + std::string(26, ' ') + "|"},
+      {printed("%-4d|", -5), "-5  |"},
+      {printed("%05d", 42), "00042"},
+      {printed("%.2s", "abc"), "ab"},
+      {printed("%3.1d", 57), "  5"},
+      {printed("a%qb%d", 1), "a"},
+      {printed("50%%"), "50%"},
+      {printed("%d %d %d", 32767, -32768, 65535), "32767 -32768 -1"},
+      {printed("%u %x %o %b", 65535, 0xBEEF, 8, 5), "65535 BEEF 10 101"},
+      {printed("%c%c", 'h', 0x169), "hi"},
+      {printed("%s|%3s|", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)), "|   |"},
+      {printed("%-05d|", 7), "70000|"},
+      {printed("%3s", "abcdef"), "abcdef"},
+      {printed("%.3x", 0x1234), "123"},
+      {printed("%s\n", "line"), "line\r\n"},
+      {printed("%d"), "0"},
+      {printed("%"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expect);
+}
+
+TEST(TextWrite, FailedWritesStayFailed) {
+  // /dev/full is a device that refuses every write.
+  int16_t fd = clib::fopen("/dev/full", "w");
+  ASSERT_GT(fd, 0);
+  EXPECT_EQ(clib::fputc('a', fd), -1);
+  EXPECT_EQ(clib::write(fd, "ab", 2), -1);
+  EXPECT_EQ(clib::fwrite("ab", 1, 2, fd), 0);
+  EXPECT_EQ(clib::fclose(fd), 0);
+}
+
+TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {
+  // Standard output to a file that may hold only 10 bytes.  Held in the
+  // 32-byte buffer, the failure comes at fclose; past the buffer, at the
+  // fputc that fills it, and every fputc after it fails too.
+  std::string dir = kittest::temp_dir();
+  kittest::RunOptions o;
+  o.stdout_file = dir + "/out";
+  o.fsize_limit = 10;
+  auto held = kittest::run(kittest::program("clibprobe2"), {"fill", "20"}, "", o);
+  EXPECT_EQ(held.err, "failed 0 close -2\r\n");
+  auto past = kittest::run(kittest::program("clibprobe2"), {"fill", "100"}, "", o);
+  EXPECT_EQ(past.err, "failed 69 close 0\r\n");
+  o.fsize_limit = 1000;
+  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "100"}, "", o);
+  EXPECT_EQ(fits.err, "failed 0 close 0\r\n");
+  EXPECT_EQ(kittest::read_file(dir + "/out"), std::string(100, 'x'));
+}
+
+}  // namespace
