@@ -6,8 +6,9 @@ namespace vasm {
 
 static bool blank(unsigned char c) { return clib::isspace(c); }
 
-// Any character but a blank or the terminator belongs to a field, so that a
-// stray control character cannot stop the scan short of the line's end.
+// Any character but a blank or the terminator belongs to a field: a stray
+// control character or DEL, neither blank nor graphic, would otherwise hold
+// the scan at one place for ever.
 static bool infield(unsigned char c) { return c != 0 && !blank(c); }
 
 const char* skip(int16_t n, const char* s) {
@@ -16,10 +17,6 @@ const char* skip(int16_t n, const char* s) {
     if (--n <= 0 || *s == 0) return s;
     while (infield(static_cast<unsigned char>(*s))) ++s;
   }
-}
-
-char* skip(int16_t n, char* s) {
-  return const_cast<char*>(skip(n, static_cast<const char*>(s)));
 }
 
 bool atend(int16_t c) { return c == 0 || c == '\n' || c == ';'; }

@@ -10,7 +10,6 @@ namespace vasm {
 // skip: returns the start of field n (from 1) of s, or its terminator when
 // s has fewer fields.
 const char* skip(int16_t n, const char* s);
-char* skip(int16_t n, char* s);
 // atend: c ends a field list (NUL, newline or ";").
 bool atend(int16_t c);
 // same: the first tokens of s1 and s2 are the same word, letter case aside.

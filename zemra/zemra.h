@@ -71,7 +71,7 @@ void print();
 // delimiter (code 0x20 or below, "_", "," or ";"); else 0.
 int16_t is(const char* s, const char* token);
 // get_hw: the hardware code at the start of field (the first field of line);
-// a run of more than two hex digits ends the run.
+// more than two hex digits there are fatal.
 uint16_t get_hw(const char* field, const char* line);
 // hw_ok: both level fields of code are within the selected level hdw.
 bool hw_ok(uint16_t code);

@@ -232,6 +232,18 @@ TEST(Failures, MessagesAndExitCodes) {
   }
 }
 
+// A control character inside a field is part of that field; the run ends.
+TEST(Listing, ControlCharacterInAField) {
+  std::string dir = dir_with({{"t.mit", "0\x01 90 NOP\r\n"}});
+  kittest::RunOptions o;
+  o.timeout_seconds = 10;
+  auto r = zemra({"t"}, dir, o);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, BANNER + report(1, 1, 1, 15) + stats(1, 3));
+  EXPECT_EQ(r.out, "---- instruction ----               looks     translation\r\n"
+                   "NOP" + std::string(27 + 1 + 5, ' ') + "  3" + std::string(7, ' ') + "90 \r\n");
+}
+
 // lines: n table lines made by f(i).
 template <class F>
 std::string lines(int n, F f) {
