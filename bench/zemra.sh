@@ -26,6 +26,10 @@ per_run() {
 }
 
 "$BIN/ZEMRA" -O -L > 80X86.LST 2> err.txt || { cat err.txt >&2; exit 1; }
+if command -v hyperfine > /dev/null; then
+  hyperfine -N -w 5 -r $RUNS "$BIN/ZEMRA -O -L" "$TRUE"
+  exit 0
+fi
 per_run "$BIN/ZEMRA" -O -L > /dev/null   # warm-up
 ours=$(per_run "$BIN/ZEMRA" -O -L)
 theirs=$(per_run "$TRUE")
