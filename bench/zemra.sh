@@ -1,7 +1,9 @@
 #!/bin/bash
 # zemra.sh [bin-dir]: a whole ZEMRA run (-O -L: load, object module,
 # listing) on the shipped table against `true`, 50 runs of each; prints
-# the time per run and the ratio (target: within 3 times `true`).
+# the time per run and the ratio (target: within 3 times `true`).  The
+# listing goes to a file, as a user keeps it: on a character device such as
+# /dev/null the runtime writes it unbuffered, a byte at a time.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN=${1:-$ROOT/build/bin}
@@ -26,10 +28,6 @@ per_run() {
 }
 
 "$BIN/ZEMRA" -O -L > 80X86.LST 2> err.txt || { cat err.txt >&2; exit 1; }
-if command -v hyperfine > /dev/null; then
-  hyperfine -N -w 5 -r $RUNS "$BIN/ZEMRA -O -L" "$TRUE"
-  exit 0
-fi
 per_run "$BIN/ZEMRA" -O -L > /dev/null   # warm-up
 ours=$(per_run "$BIN/ZEMRA" -O -L)
 theirs=$(per_run "$TRUE")
