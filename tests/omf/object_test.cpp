@@ -194,10 +194,11 @@ struct Zemra {
   kittest::RunResult r;
 };
 
-Zemra zemra_o(long fsize_limit) {
+// zemra_o: ZEMRA -O on a copy of the table source at path, as SMALL.MIT.
+Zemra zemra_o(long fsize_limit, const std::string& path = kittest::fixtures() + "/omf/SMALL.MIT") {
   Zemra z;
   z.dir = kittest::temp_dir();
-  kittest::write_file(z.dir + "/SMALL.MIT", kittest::read_file(kittest::fixtures() + "/omf/SMALL.MIT"));
+  kittest::write_file(z.dir + "/SMALL.MIT", kittest::read_file(path));
   kittest::RunOptions o;
   o.cwd = z.dir;
   o.fsize_limit = fsize_limit;
@@ -205,47 +206,57 @@ Zemra zemra_o(long fsize_limit) {
   return z;
 }
 
-TEST(ObjectProgram, WritesTheModuleOfASmallTable) {
-  Zemra z = zemra_o(-1);
-  ASSERT_EQ(z.r.code, 0) << z.r.err;
-  omfread::File f = omfread::split(kittest::read_file(z.dir + "/SMALL.OBJ"));
-  ASSERT_EQ(f.error, "");
-  EXPECT_EQ(omfread::theadr(f), "SMALL.OBJ");
-  size_t at = z.r.err.find("mitbuf[]: used ");
-  ASSERT_NE(at, std::string::npos) << z.r.err;
-  unsigned index = static_cast<unsigned>(std::stoul(z.r.err.substr(at + 15, 5)));
-  EXPECT_GT(index, 0u);
-  EXPECT_EQ(omfread::segdefs(f)[0].length, 5070u + index);
-  std::string image = omfread::image(f, 1);
-  ASSERT_EQ(image.size(), 5070u + index);
-  // The first record in mitbuf is that of the first mnemonic: flags, name.
-  EXPECT_EQ(hex(image.substr(4564, 6)), "00 80 4E 4F 50 00");
-  EXPECT_EQ(hex(image.substr(image.size() - 6)), "6B 01 6B 00 9F 02");
+TEST(ObjectProgram, ModulesOfTheFixtureAndTheShippedTable) {
+  const std::string small = kittest::fixtures() + "/omf/SMALL.MIT";
+  for (const std::string& path : {small, kittest::fixtures() + "/../tables/80X86.MIT"}) {
+    Zemra z = zemra_o(-1, path);
+    ASSERT_EQ(z.r.code, 0) << path << "\n" << z.r.err;
+    std::string obj = kittest::read_file(z.dir + "/SMALL.OBJ");
+    omfread::File f = omfread::split(obj);
+    ASSERT_EQ(f.error, "") << path;
+    size_t at = z.r.err.find("mitbuf[]: used ");
+    ASSERT_NE(at, std::string::npos) << z.r.err;
+    unsigned index = static_cast<unsigned>(std::stoul(z.r.err.substr(at + 15, 5)));
+    std::vector<std::string> want = {"THEADR", "LNAMES", "SEGDEF", "PUBDEF"};
+    want.insert(want.end(), (5070u + index + 1019u) / 1020u, "LEDATA");
+    want.push_back("MODEND");
+    EXPECT_EQ(omfread::kinds(f), want) << path;
+    EXPECT_EQ(omfread::theadr(f), "SMALL.OBJ");
+    EXPECT_EQ(omfread::segdefs(f)[0].length, 5070u + index) << path;
+    auto pubs = omfread::publics(f);
+    ASSERT_EQ(pubs.size(), 9u);
+    EXPECT_EQ(pubs[8].name, "_micnt");
+    EXPECT_EQ(pubs[8].offset, 5068u + index);
+    std::string image = omfread::image(f, 1);
+    ASSERT_EQ(image.size(), 5070u + index) << path;
+    EXPECT_EQ(hex(image.substr(image.size() - 6)), "6B 01 6B 00 9F 02");
+    if (path == small) {
+      // mitbuf opens with the record of the first mnemonic: flags, name.
+      EXPECT_EQ(hex(image.substr(4564, 6)), "00 80 4E 4F 50 00");
+    }
+    // Same source, same name: same bytes.
+    Zemra again = zemra_o(-1, path);
+    EXPECT_EQ(kittest::read_file(again.dir + "/SMALL.OBJ"), obj) << path;
+  }
 }
 
 TEST(ObjectProgram, FailedWriteEndsWithCode10) {
   Zemra whole = zemra_o(-1);
   ASSERT_EQ(whole.r.code, 0) << whole.r.err;
   long size = static_cast<long>(kittest::read_file(whole.dir + "/SMALL.OBJ").size());
-  const struct {
-    long limit;
-    std::vector<std::string> messages;  // one of these ends standard error
-  } cases[] = {
-      {0, {"- Can't Write SMALL.OBJ"}},
-      {2000, {"- Can't Write SMALL.OBJ"}},
-      // The last bytes may wait in the handle's buffer until the close.
-      {size - 2, {"- Can't Write SMALL.OBJ", "Close Error"}},
-  };
-  for (const auto& c : cases) {
-    Zemra z = zemra_o(c.limit);
-    EXPECT_EQ(z.r.code, 10) << c.limit << "\n" << z.r.err;
+  // Which write meets the limit depends on how much the handle buffers:
+  // a record write ("- Can't Write ") or the write-out at the close.
+  const std::vector<std::string> messages = {"- Can't Write SMALL.OBJ", "Close Error"};
+  for (long limit : {0L, 2000L, size - 2}) {
+    Zemra z = zemra_o(limit);
+    EXPECT_EQ(z.r.code, 10) << limit << "\n" << z.r.err;
     bool found = false;
-    for (const auto& m : c.messages) {
+    for (const auto& m : messages) {
       std::string tail = m + "\r\nExit Code: 10\r\n";
       if (z.r.err.size() >= tail.size() && z.r.err.compare(z.r.err.size() - tail.size(), tail.size(), tail) == 0)
         found = true;
     }
-    EXPECT_TRUE(found) << c.limit << "\n" << z.r.err;
+    EXPECT_TRUE(found) << limit << "\n" << z.r.err;
   }
 }
 
