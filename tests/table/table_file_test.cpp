@@ -225,6 +225,7 @@ TEST(TableFile, SixteenBitTwinsOfO2FormsSayO1) {
 // no-wait ones and those with their own 9B, and nothing else.
 TEST(TableFile, WaitFlagMarksTheWaitingCoprocessorForms) {
   for (const auto& l : mittest::table_lines(mittest::table_bytes())) {
+    if (l.mnemonic.empty()) continue;  // reported by EveryLineParses
     bool fpu = l.mnemonic[0] == 'F' && l.mnemonic != "FWAIT";
     bool nowait = l.mnemonic.rfind("FN", 0) == 0 && l.mnemonic != "FNOP";
     bool own_wait = !l.items.empty() && l.items[0].literal && l.items[0].value == 0x9B;

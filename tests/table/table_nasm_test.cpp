@@ -375,6 +375,7 @@ TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
     FAIL() << "nasm refused the instances";
   }
   std::string bin = kittest::read_file(dir + "/forms.bin");
+  ASSERT_GE(bin.size(), 2 * (all.size() + 1));
   size_t table = bin.size() - 2 * (all.size() + 1);
   auto offset = [&](size_t k) {
     return static_cast<size_t>(static_cast<uint8_t>(bin[table + 2 * k]) |
