@@ -190,8 +190,8 @@ TEST(Listing, PagesOf66Lines) {
     EXPECT_EQ(got[n] == heading, head) << "line " << n;
     EXPECT_EQ(got[n].empty(), blank) << "line " << n;
   }
-  EXPECT_EQ(got[65 + 2].substr(0, 4), "I058");
-  EXPECT_EQ(got[131 + 2].substr(0, 4), "I115");
+  EXPECT_EQ(got[67].substr(0, 4), "I058");
+  EXPECT_EQ(got[133].substr(0, 4), "I115");
 }
 
 // Every fatal end: the message after the banner, the exit code, and the
