@@ -50,6 +50,27 @@ TEST(ScrivaConsole, PromptWindowAndTypedText) {
   EXPECT_TRUE(pty_is_cooked(p));
 }
 
+TEST(ScrivaConsole, AKeyStopsTheWindow) {
+  std::string text;
+  for (int i = 1; i <= 20; i++) text += std::to_string(i) + "\n";
+  std::string d = start_file(text);
+  Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+  ASSERT_TRUE(pty_expect(p, "#"));
+  // The first key after the command line is taken by the command loop's
+  // watch, the second stops the window before its first line; the current
+  // line is then kept on line 1 rather than 7 lines before it.
+  size_t at = p.seen.size();
+  pty_type(p, "3d\rxy");
+  ASSERT_TRUE(pty_expect(p, "3d\r\n" CLS "#", at));
+  at = p.seen.size();
+  pty_type(p, "l\r");
+  ASSERT_TRUE(pty_expect(p, "l\r\n    1\r\n#", at));
+  pty_type(p, "q\r");
+  ASSERT_TRUE(pty_expect(p, "didn't write to disk!\r\n#", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+}
+
 TEST(ScrivaConsole, EscStopsALongGlobal) {
   std::string text;
   for (int i = 0; i < 3000; i++) text += "a\n";
@@ -64,25 +85,28 @@ TEST(ScrivaConsole, EscStopsALongGlobal) {
   at = p.seen.size();
   pty_type(p, "\x1b");
   ASSERT_TRUE(pty_expect(p, "\aerror\r\n#", at, 20000));
+  // The global stopped at some line short of the last.  (Keys typed while
+  // a command runs are taken by the keyboard watch, so wait for the prompt.)
+  at = p.seen.size();
   pty_type(p, "l\r");
   ASSERT_TRUE(pty_expect(p, "l\r\n", at));
-  pty_type(p, "q\r");
-  EXPECT_EQ(pty_wait(p), 0);
-  // The global stopped at some line short of the last.
   auto pos = p.seen.find("l\r\n", at);
-  ASSERT_NE(pos, std::string::npos);
+  ASSERT_TRUE(pty_expect(p, "\r\n#", pos + 3));
   int line = std::stoi(p.seen.substr(pos + 3, 5));
   EXPECT_GE(line, 1);
   EXPECT_LT(line, 3000);
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
 }
 
 TEST(ScrivaConsole, CtrlCEndsTheEditor) {
   std::string d = start_file("1\n");
   Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
   ASSERT_TRUE(pty_expect(p, "#"));
-  pty_type(p, "1d\r");
-  ASSERT_TRUE(pty_expect(p, "#", p.seen.size() - 1 + 1));
   size_t at = p.seen.size();
+  pty_type(p, "1d\r");
+  ASSERT_TRUE(pty_expect(p, "1d\r\n#", at));
+  at = p.seen.size();
   pty_type(p, "\x03");
   EXPECT_EQ(pty_wait(p), 7);
   EXPECT_NE(p.seen.find("\aExit Code: 7\r\n", at), std::string::npos);

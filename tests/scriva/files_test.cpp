@@ -191,6 +191,15 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(read_file(e.dir + "/t.$$$"), crlf(text));
   EXPECT_LE(e.file.size(), 200u);
 
+  // A failure that shows only when the last of the file is written out at
+  // the close is a failed write too.
+  o.fsize_limit = 3;
+  e = edit("abc\n", "s/b/x/\nw\nq\n", {"t.txt"}, o);
+  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(read_file(e.dir + "/t.$$$"), "abc\r\n");
+  EXPECT_EQ(e.file, "axc");
+  o.fsize_limit = 200;
+
   // Written in place over a backup that is not ours, a failure still shows
   // and that backup is kept.
   std::string d = kittest::temp_dir();
