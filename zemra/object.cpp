@@ -9,7 +9,7 @@ namespace zemra {
 
 namespace {
 
-constexpr uint16_t TABLES = 4564;  // mntbl, optbl and mitbl together
+constexpr uint16_t TABLES = (MNCNT + OPCNT + MICNT) * 4;  // mntbl, optbl, mitbl: 4564 bytes
 
 // putwords: n words as one data item, low byte first.
 void putwords(const uint16_t* w, uint16_t n) {
