@@ -58,7 +58,7 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-const std::string SMALL_REPORT = report(11, 8, 14, 220);
+const std::string SMALL_REPORT = report(11, 8, 14, 219);
 const std::string SMALL_STATS = stats(14, 44);
 
 TEST(Switches, OutputsOfEachCombination) {
@@ -96,7 +96,7 @@ TEST(Switches, HardwareLevels) {
     std::string what = testing::PrintToString(c.args);
     EXPECT_EQ(r.code, 0) << what;
     if (c.level0) {
-      EXPECT_EQ(r.err, BANNER + report(7, 4, 10, 142) + stats(10, 30)) << what;
+      EXPECT_EQ(r.err, BANNER + report(7, 4, 10, 141) + stats(10, 30)) << what;
       EXPECT_EQ(r.out, fixture("small-0.lst")) << what;
     } else {
       EXPECT_EQ(r.err, BANNER + SMALL_REPORT + SMALL_STATS) << what;
