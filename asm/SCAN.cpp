@@ -4,7 +4,8 @@
 
 namespace vasm {
 
-static bool blank(unsigned char c) { return clib::isspace(c); }
+// blank: space, HT, LF, VT, FF or CR.
+static bool blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Any character but a blank or the terminator belongs to a field: a stray
 // control character or DEL, neither blank nor graphic, would otherwise hold
