@@ -30,6 +30,9 @@ median5() {
 }
 
 ours=$(median5 "$BIN/BLANCO")
+mv "$OUT" "$OUT.ours"
 theirs=$(median5 expand)
-rm -f "$OUT"
+# The default stops are expand's, so the two outputs agree byte for byte.
+cmp -s "$OUT" "$OUT.ours" || echo "BLANCO output differs from expand" >&2
+rm -f "$OUT" "$OUT.ours"
 echo "BLANCO $ours s, expand $theirs s, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.1f", a / b }')"

@@ -30,6 +30,8 @@ median5() {
 }
 
 ours=$(median5 "$BIN/VEXA" secretkey)
+# The same key gives the input back.
+"$BIN/VEXA" secretkey < "$OUT" | cmp -s - "$IN" || echo "VEXA round trip differs" >&2
 theirs=$(median5 cat)
 rm -f "$OUT"
 echo "VEXA $ours s, cat $theirs s, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.1f", a / b }')"
