@@ -11,6 +11,17 @@ namespace {
 // The file whose old contents a failed write left under the backup name.
 char leftname[FNBUF];
 
+// closeout: closes a file being written; ERR when its last output could
+// not be written.  The runtime then keeps the handle open with that output
+// dropped, so a second close gives the handle back: otherwise every failed
+// write would use up one of the 20 handles, and the buffer could no longer
+// be saved at all.
+int16_t closeout(int16_t fd) {
+  if (clib::fclose(fd) == 0) return 0;
+  clib::fclose(fd);
+  return clib::ERR;
+}
+
 }  // namespace
 
 // getfname: the name after the command letter (after a blank), or the
@@ -80,12 +91,12 @@ int16_t writefile(int16_t from, int16_t to, const char* name) {
     clib::fputs(textof(lineofs(n)), fd);
     if (clib::fputc('\n', fd) == -1) {
       clib::fputs("write ", clib::STDERR);
-      clib::fclose(fd);
+      closeout(fd);
       if (ours) clib::strcpy(leftname, name);
       return status = ST_ERR;
     }
   }
-  if (clib::fclose(fd) == clib::ERR) {
+  if (closeout(fd) == clib::ERR) {
     clib::fputs("write ", clib::STDERR);
     if (ours) clib::strcpy(leftname, name);
     return status = ST_ERR;

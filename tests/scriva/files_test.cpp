@@ -198,6 +198,18 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
   EXPECT_EQ(read_file(e.dir + "/t.$$$"), "abc\r\n");
   EXPECT_EQ(e.file, "axc");
+
+  // Writes that fail at the close do not use up the handles: after twenty
+  // of them the buffer can still be saved.
+  std::string twenty, failed;
+  for (int i = 0; i < 20; i++) {
+    twenty += "w\n";
+    failed += "write \aerror\n";
+  }
+  e = edit("abc\n", "s/b/x/\n" + twenty + "1c\nx\n.\nw\n", {"t.txt"}, o);
+  EXPECT_EQ(e.err, crlf(failed + "  "));
+  EXPECT_EQ(e.file, "x\r\n");
+  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
   o.fsize_limit = 200;
 
   // Written in place over a backup that is not ours, a failure still shows
