@@ -69,6 +69,7 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
   if (p.pid == 0) {
     ::close(p.master);
     if (::login_tty(slave) != 0) _exit(126);
+    ::signal(SIGPIPE, SIG_DFL);  // the tests may ignore it; the program must not
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) _exit(126);
     if (!redirect(o.stdin_file, 0, O_RDONLY) ||
         !redirect(o.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC) ||

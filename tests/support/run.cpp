@@ -66,6 +66,8 @@ namespace {
   ::dup2(out, 1);
   ::dup2(o.stderr_to_stdout ? out : err_w, 2);
   for (int fd = 3; fd < 256; fd++) ::close(fd);
+  // The tests ignore SIGPIPE; the program gets the default, as from a shell.
+  ::signal(SIGPIPE, SIG_DFL);
   if (o.fsize_limit >= 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl = {static_cast<rlim_t>(o.fsize_limit), static_cast<rlim_t>(o.fsize_limit)};
