@@ -83,4 +83,19 @@ TEST(Guide, EveryTourExampleGivesTheOutputShown) {
     EXPECT_EQ(outputs[i], steps[i].shown) << "$ " << steps[i].command;
 }
 
+// CI must run what the README tells a new user to run.
+TEST(Guide, CiRunsTheReadmeTestCommand) {
+  std::string readme = kittest::read_file(KIT_README);
+  std::string ci = kittest::read_file(KIT_CI_RUN);
+  const std::string start = "bash .ci/deps && ";
+  size_t found = 0;
+  std::istringstream in(readme);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) != 0 || line.find("ctest ") == std::string::npos) continue;
+    found++;
+    EXPECT_NE(ci.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  EXPECT_EQ(found, 1u) << "the README should show one test command";
+}
+
 }  // namespace
