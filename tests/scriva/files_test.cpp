@@ -212,12 +212,22 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
   o.fsize_limit = 200;
 
+  std::string d;
+  kittest::RunResult r;
+  // The backup of a 29-character name without a period has 33 characters.
+  std::string n29 = repeat('n', 29);
+  d = kittest::temp_dir();
+  write_file(d + "/" + n29, crlf(text));
+  r = runin(d, {n29}, "1,|s/a/b/\nw\n", o);
+  EXPECT_EQ(r.err, crlf("write \aerror\n"));
+  EXPECT_EQ(read_file(d + "/" + n29 + ".$$$"), crlf(text));
+
   // Written in place over a backup that is not ours, a failure still shows
   // and that backup is kept.
-  std::string d = kittest::temp_dir();
+  d = kittest::temp_dir();
   write_file(d + "/t.txt", crlf(text));
   write_file(d + "/t.$$$", "keep\r\n");
-  auto r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
+  r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
   EXPECT_EQ(r.err, crlf("write \aerror\ndidn't write to disk!\n"));
   EXPECT_EQ(read_file(d + "/t.$$$"), "keep\r\n");
 }
