@@ -57,6 +57,7 @@ int16_t getaddr(int16_t& value) {
   return status = ST_OK;
 }
 
+// getterm: a number, ., |, or a search; a sign is left to getaddr.
 int16_t getterm(int16_t& value) {
   char c = cmdline[cmdpos];
   if (c >= '0' && c <= '9') {
@@ -119,6 +120,8 @@ int16_t searchpat(int16_t forward, int16_t& value) {
   }
 }
 
+// defaults: d1 .. d2 when no address was given; ST_ERR unless the range
+// lies within lines 1 .. lastline.
 int16_t defaults(int16_t d1, int16_t d2) {
   if (naddr == 0) {
     addr1 = d1;

@@ -7,6 +7,7 @@ namespace scriva {
 
 namespace {
 
+// appendcmd: a and i, typed lines after line after.
 int16_t appendcmd(int16_t after, int16_t glob) {
   if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK) return ST_ERR;
   return inputlines(after, glob);
@@ -25,6 +26,7 @@ int16_t changecmd(int16_t glob) {
   return r == ST_END ? ST_END : status;
 }
 
+// deletecmd: the line after the range becomes current, or the new last line.
 int16_t deletecmd() {
   if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK || defaults(curline, curline) != ST_OK)
     return ST_ERR;
@@ -33,6 +35,7 @@ int16_t deletecmd() {
   return status;
 }
 
+// joincmd: the joined line replaces the range and becomes current.
 int16_t joincmd() {
   if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK ||
       defaults(curline, static_cast<int16_t>(curline + 1)) != ST_OK)
@@ -45,6 +48,7 @@ int16_t joincmd() {
   return r;
 }
 
+// movecmd: [range] m line; the last moved line becomes current.
 int16_t movecmd() {
   cmdpos++;
   int16_t dest;
@@ -72,6 +76,7 @@ int16_t gocmd(int16_t glob) {
   return ST_OK;
 }
 
+// linenocmd: the current line's number in five columns.
 int16_t linenocmd() {
   if (cmdline[cmdpos + 1]) return ST_ERR;
   clib::itou(static_cast<uint16_t>(curline), numtext, 6);
@@ -79,6 +84,7 @@ int16_t linenocmd() {
   return ST_OK;
 }
 
+// quitcmd: ST_END, or ST_OK after warning about unwritten changes.
 int16_t quitcmd(int16_t glob) {
   if (cmdline[cmdpos + 1] || naddr != 0 || glob) return ST_ERR;
   return ckchanged() == ST_ERR ? ST_OK : ST_END;

@@ -128,6 +128,7 @@ int16_t fcmd() {
   return status = ST_OK;
 }
 
+// rcmd: [line] r [file], after the current line without an address.
 int16_t rcmd() {
   int16_t r = ST_ERR;
   if (getfname(fnarg) == ST_OK) r = readfile(addr2, fnarg);
@@ -135,6 +136,7 @@ int16_t rcmd() {
   return status = r;
 }
 
+// wcmd: [range] w [file], the whole buffer without an address.
 int16_t wcmd() {
   if (getfname(fnarg) != ST_OK || defaults(1, lastline) != ST_OK) return status = ST_ERR;
   return writefile(addr1, addr2, fnarg);

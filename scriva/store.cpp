@@ -136,6 +136,8 @@ int16_t readlines(int16_t fd) {
   }
 }
 
+// dellines: takes lines from .. to out of the chain; the line before them
+// becomes current.  Deleting every line clears the store and the changes.
 int16_t dellines(int16_t from, int16_t to) {
   if (from == 1 && to == lastline) {
     storeclear();
