@@ -99,6 +99,31 @@ TEST(ScrivaConsole, EscStopsALongGlobal) {
   EXPECT_EQ(pty_wait(p), 0);
 }
 
+TEST(ScrivaConsole, EscTypedAheadStopsLongOperations) {
+  // The first key typed after the command line is taken by the command
+  // loop's watch, the ESC after it by the operation's first look at the
+  // keyboard: it fails before it changed anything.
+  const char* const commands[] = {"r t.txt", "/3/", "g/?/d", "1,|s/?/x/"};
+  for (const char* c : commands) {
+    SCOPED_TRACE(c);
+    std::string d = start_file("1\n2\n3\n");
+    Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+    ASSERT_TRUE(pty_expect(p, "#"));
+    size_t at = p.seen.size();
+    pty_type(p, std::string(c) + "\rx\x1b");
+    ASSERT_TRUE(pty_expect(p, "\aerror\r\n#", at));
+    at = p.seen.size();
+    pty_type(p, "f\r");
+    ASSERT_TRUE(pty_expect(p, "f\r\nt.txt\r\n32740\r\n#", at));
+    at = p.seen.size();
+    pty_type(p, "l\r");
+    ASSERT_TRUE(pty_expect(p, "l\r\n    1\r\n#", at));
+    pty_type(p, "q\r");
+    EXPECT_EQ(pty_wait(p), 0);
+    EXPECT_EQ(p.seen.find("didn't write"), std::string::npos);
+  }
+}
+
 TEST(ScrivaConsole, CtrlCEndsTheEditor) {
   std::string d = start_file("1\n");
   Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
