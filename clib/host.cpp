@@ -1,5 +1,6 @@
 // The host layer's file calls: handles 0..19 over host descriptors.
 #include "clib/host.h"
+#include "clib/host_slot.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,27 +16,7 @@ namespace clib::host {
 
 namespace {
 
-enum class Kind : uint8_t { free, file, nulldev };
-
-struct Slot {
-  Kind kind;
-  int os;             // host descriptor of a file
-  bool pending_error; // a read failed after some bytes were delivered
-};
-
-// Handles 0..2 are the process's standard streams, 3 (aux) and 4 (printer)
-// lead nowhere.
-Slot slots[20] = {
-    {Kind::file, 0, false},    {Kind::file, 1, false}, {Kind::file, 2, false},
-    {Kind::nulldev, -1, false}, {Kind::nulldev, -1, false},
-};
-
 bool dos_names = false;
-
-Slot* slot(int16_t h) {
-  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
-  return &slots[h];
-}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -91,7 +72,9 @@ std::string dos_path(const char* name, bool creating) {
 int16_t take_slot(int os) {
   for (int16_t h = 1; h < 20; h++) {
     if (slots[h].kind == Kind::free) {
-      slots[h] = {Kind::file, os, false};
+      slots[h] = {};
+      slots[h].kind = Kind::file;
+      slots[h].os = os;
       return h;
     }
   }
@@ -110,12 +93,14 @@ int os_access(int16_t access) {
 void set_dos_names(bool on) { dos_names = on; }
 
 int16_t create(const char* name, int16_t access) {
+  write_out();  // held bytes go out before a file may be emptied
   std::string path = dos_path(name, true);
   int os = ::open(path.c_str(), os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return os < 0 ? -1 : take_slot(os);
 }
 
 int16_t open(const char* name, int16_t access) {
+  write_out();
   std::string path = dos_path(name, false);
   int os = ::open(path.c_str(), os_access(access) | O_CLOEXEC);
   if (os < 0) return -1;
@@ -130,56 +115,12 @@ int16_t open(const char* name, int16_t access) {
 int16_t close(int16_t h) {
   Slot* s = slot(h);
   if (!s) return -1;
+  write_out();
+  bool failed = s->write_error;
+  cache_forget(*s);
   int r = s->kind == Kind::file ? ::close(s->os) : 0;
-  *s = {Kind::free, -1, false};
-  return r == 0 ? 0 : -1;
-}
-
-int32_t read(int16_t h, char* buf, uint16_t n) {
-  Slot* s = slot(h);
-  if (!s) return -1;
-  if (s->kind == Kind::nulldev) return 0;
-  if (s->pending_error) {
-    s->pending_error = false;
-    return -1;
-  }
-  // A pipe hands out what has arrived so far; only the end of the data or
-  // an error may make a read short, or the rest of the input would be lost.
-  uint16_t got = 0;
-  while (got < n) {
-    ssize_t r = ::read(s->os, buf + got, n - got);
-    if (r > 0) {
-      got = static_cast<uint16_t>(got + r);
-    } else if (r == 0) {
-      break;
-    } else if (errno != EINTR) {
-      if (got == 0) return -1;
-      s->pending_error = true;
-      break;
-    }
-  }
-  return got;
-}
-
-int16_t write(int16_t h, const char* buf, uint16_t n) {
-  Slot* s = slot(h);
-  if (!s) return -1;
-  if (s->kind == Kind::nulldev) return 0;
-  uint16_t done = 0;
-  while (done < n) {
-    ssize_t r = ::write(s->os, buf + done, n - done);
-    if (r > 0) done = static_cast<uint16_t>(done + r);
-    else if (r == 0 || errno != EINTR) return -1;
-  }
-  return 0;
-}
-
-int16_t seek(int16_t h, int32_t offset, int16_t origin) {
-  Slot* s = slot(h);
-  if (!s) return -1;
-  if (s->kind == Kind::nulldev) return 0;
-  int whence = origin == FROM_END ? SEEK_END : SEEK_CUR;
-  return ::lseek(s->os, offset, whence) < 0 ? -1 : 0;
+  *s = {};
+  return r == 0 && !failed ? 0 : -1;
 }
 
 int16_t devinfo(int16_t h) {
@@ -193,6 +134,7 @@ int16_t devinfo(int16_t h) {
 }
 
 int16_t rename(const char* from, const char* to) {
+  write_out();
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
   // The file system cannot refuse to replace by itself: link refuses too.
@@ -201,7 +143,10 @@ int16_t rename(const char* from, const char* to) {
   return ::rename(from, to) == 0 ? 0 : -1;
 }
 
-int16_t unlink(const char* name) { return ::unlink(name) == 0 ? 0 : -1; }
+int16_t unlink(const char* name) {
+  write_out();
+  return ::unlink(name) == 0 ? 0 : -1;
+}
 
 int16_t copymode(const char* name, int16_t h) {
   Slot* s = slot(h);
@@ -211,6 +156,7 @@ int16_t copymode(const char* name, int16_t h) {
 }
 
 void exit(uint8_t code) {
+  write_out();  // the runtime has closed its handles: nothing is left to report to
   give_back_keyboard();
   ::_exit(code);
 }

@@ -30,6 +30,9 @@ int16_t close(int16_t h);
 int32_t read(int16_t h, char* buf, uint16_t n);    // fewer than n only at the end
 int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
 int16_t seek(int16_t h, int32_t offset, int16_t origin);
+// commit: writes out what the host layer holds for h (DOS's commit file);
+// 0, or -1 when held bytes could not be written.
+int16_t commit(int16_t h);
 int16_t devinfo(int16_t h);
 int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);

@@ -185,6 +185,11 @@ int16_t fopen(const char* name, const char* mode) {
 int16_t fclose(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h || flush(fd) != 0) return ERR;
+  // What the host layer still holds is part of the write-out.
+  if (host::commit(fd) != 0) {
+    h->state |= F_ERR;
+    return ERR;
+  }
   int16_t r = host::close(fd) == 0 ? 0 : ERR;
   h->state = 0;
   h->cons = Cons::undecided;

@@ -21,7 +21,7 @@ std::string visible(const std::string& path) {
 
 TEST(Buffer, OutputIsHeldUntilTheBufferIsFull) {
   std::string path = clibtest::temp_file("");
-  int16_t fd = clib::fopen(path.c_str(), "w");
+  int16_t fd = clibtest::open32(path, "w");
   for (int i = 0; i < 31; i++) clib::fputc('a' + i % 26, fd);
   EXPECT_EQ(visible(path), "");
   clib::fputc('!', fd);
@@ -74,7 +74,7 @@ TEST(Buffer, EndStaysUntilAChangeToWriting) {
 TEST(Buffer, WriteAfterReadingAcrossSeveralFills) {
   std::string text(100, '.');
   std::string path = clibtest::temp_file(text);
-  int16_t fd = clib::fopen(path.c_str(), "r+");
+  int16_t fd = clibtest::open32(path, "r+");
   for (int i = 0; i < 40; i++) clib::fgetc(fd);  // the second fill holds 24 unread
   clib::fputc('#', fd);
   EXPECT_EQ(clib::fclose(fd), 0);

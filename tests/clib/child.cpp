@@ -1,5 +1,7 @@
 #include "tests/clib/child.h"
 
+#include "clib/clib.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,12 @@ kittest::RunResult in_child(const std::function<void()>& fn, const std::string& 
   r.err = kittest::read_file(err);
   r.code = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return r;
+}
+
+int16_t open32(const std::string& path, const char* mode) {
+  int16_t fd = clib::fopen(path.c_str(), mode);
+  if (fd > 0 && clib::auxbuf(fd, 32) != 0) throw std::runtime_error("auxbuf failed");
+  return fd;
 }
 
 std::string temp_file(const std::string& bytes, const std::string& name) {

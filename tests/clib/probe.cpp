@@ -7,7 +7,10 @@
 //   copy                fgetc to fputc until the end
 //   raw                 read to write until the end
 //   keys N              N keys of the console, raw, one code a line
-//   fill N              N bytes on standard output; failed fputc, fclose result
+//   fill N [K]          N (times K) bytes on standard output; the count of
+//                       failed fputc, the fclose result
+//   mix N               N lines each on standard output and error, in turn
+//   first               the first line of standard input
 //   mem N op...         the data space set to N before start-up; memory
 //                       steps (see memory_op), then avail
 #include <cstdlib>
@@ -68,9 +71,19 @@ void prog_main(int16_t argc, char** argv) {
       clib::printf("%u\n", static_cast<unsigned char>(k));
     }
   } else if (is(mode, "fill")) {
+    int16_t times = argc > 3 ? clib::atoi(argv[3]) : 1;
     int16_t failed = 0;
-    for (int16_t i = 0; i < n; i++) failed += clib::fputc('x', clib::STDOUT) == -1;
+    for (int16_t t = 0; t < times; t++)
+      for (int16_t i = 0; i < n; i++) failed += clib::fputc('x', clib::STDOUT) == -1;
     clib::fprintf(clib::STDERR, "failed %d close %d\n", failed, clib::fclose(clib::STDOUT));
+  } else if (is(mode, "mix")) {
+    // Lines of 32 bytes fill standard output's buffer exactly.
+    for (int16_t i = 0; i < n; i++) {
+      clib::printf("out %3d ......................\n", i);
+      clib::fprintf(clib::STDERR, "err %d\n", i);
+    }
+  } else if (is(mode, "first")) {
+    if (clib::fgets(line, 100, clib::STDIN)) clib::printf("%s", line);
   } else if (is(mode, "mem")) {
     for (int16_t i = 3; i < argc; i++) memory_op(argv[i]);
     clib::printf("%u\n", clib::avail(0));

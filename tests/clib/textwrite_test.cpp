@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "clib/clib.h"
 #include "tests/clib/child.h"
@@ -93,21 +94,32 @@ TEST(TextWrite, FailedWritesStayFailed) {
 }
 
 TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {
-  // Standard output to a file that may hold only 10 bytes.  Held in the
-  // 32-byte buffer, the failure comes at fclose; past the buffer, at the
-  // fputc that fills it, and every fputc after it fails too.
+  // Standard output to a file that may hold only 10 bytes.  What the
+  // runtime and the host layer hold fails when written out: at fclose while
+  // it fits the host layer's 64 KiB, else at the fputc whose write finds
+  // the held bytes refused; every fputc after that fails too.
   std::string dir = kittest::temp_dir();
   kittest::RunOptions o;
   o.stdout_file = dir + "/out";
   o.fsize_limit = 10;
-  auto held = kittest::run(kittest::program("clibprobe2"), {"fill", "20"}, "", o);
-  EXPECT_EQ(held.err, "failed 0 close -2\r\n");
-  auto past = kittest::run(kittest::program("clibprobe2"), {"fill", "100"}, "", o);
-  EXPECT_EQ(past.err, "failed 69 close 0\r\n");
-  o.fsize_limit = 1000;
-  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "100"}, "", o);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } const cases[] = {
+      {{"fill", "20"}, "failed 0 close -2\r\n"},
+      {{"fill", "100"}, "failed 0 close -2\r\n"},
+      // 65536 held; the write of bytes 65537..65568 finds them refused.
+      {{"fill", "7000", "10"}, "failed " + std::to_string(70000 - 65568 + 1) + " close 0\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = kittest::run(kittest::program("clibprobe2"), c.args, "", o);
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(10, 'x'));
+  }
+  o.fsize_limit = 100000;
+  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "7000", "10"}, "", o);
   EXPECT_EQ(fits.err, "failed 0 close 0\r\n");
-  EXPECT_EQ(kittest::read_file(dir + "/out"), std::string(100, 'x'));
+  EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(70000, 'x'));
 }
 
 }  // namespace

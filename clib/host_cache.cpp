@@ -1,0 +1,191 @@
+// The host layer's reads, writes and moves, through a disk cache: writes to
+// a regular file are held and written out in large pieces, reads from a
+// regular file or a pipe are served from a read-ahead buffer.  Held bytes
+// go out before any other transfer, move, open or close, so every stream's
+// bytes reach their files in the order the runtime wrote them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "clib/host.h"
+#include "clib/host_slot.h"
+
+namespace clib::host {
+
+Slot slots[20] = {
+    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+};
+
+namespace {
+
+int16_t dirty = -1;  // the one handle holding bytes, or -1
+
+void classify(Slot& s) {
+  if (s.cache != Cache::unknown) return;
+  struct stat st;
+  s.cache = Cache::none;
+  if (::fstat(s.os, &st) != 0) return;
+  if (S_ISREG(st.st_mode)) {
+    s.cache = Cache::both;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    s.cache = Cache::read;
+  }
+}
+
+// drop_ahead: forgets the bytes read ahead of a regular file, moving the
+// host position back over them; false when the move fails.
+bool drop_ahead(Slot& s) {
+  uint32_t unread = s.alen - s.apos;
+  s.apos = s.alen = 0;
+  return unread == 0 || ::lseek(s.os, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
+}
+
+// written: after bytes went to the file of s, other handles on the same
+// file read it anew.
+void written(const Slot& s) {
+  for (Slot& o : slots) {
+    if (&o != &s && o.cache == Cache::both && o.alen > o.apos && o.dev == s.dev && o.ino == s.ino)
+      drop_ahead(o);
+  }
+}
+
+// os_read: one host read, again when interrupted; bytes or -1.
+ssize_t os_read(int os, char* b, uint32_t n) {
+  for (;;) {
+    ssize_t r = ::read(os, b, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+}  // namespace
+
+Slot* slot(int16_t h) {
+  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
+  return &slots[h];
+}
+
+bool os_write(int os, const char* b, uint32_t n) {
+  for (uint32_t done = 0; done < n;) {
+    ssize_t r = ::write(os, b + done, n - done);
+    if (r > 0) done += static_cast<uint32_t>(r);
+    else if (r == 0 || errno != EINTR) return false;
+  }
+  return true;
+}
+
+void write_out() {
+  if (dirty < 0) return;
+  Slot& s = slots[dirty];
+  dirty = -1;
+  uint32_t n = s.hlen;
+  s.hlen = 0;
+  if (!os_write(s.os, s.held, n)) s.write_error = true;
+  written(s);
+}
+
+void cache_forget(Slot& s) {
+  if (s.cache == Cache::both) drop_ahead(s);
+  delete[] s.ahead;
+  delete[] s.held;
+  s.ahead = s.held = nullptr;
+  s.apos = s.alen = s.hlen = 0;
+}
+
+int32_t read(int16_t h, char* buf, uint16_t n) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  write_out();
+  if (s->read_error) {
+    s->read_error = false;
+    return -1;
+  }
+  classify(*s);
+  bool cached = s->cache != Cache::none;
+  if (cached && !s->ahead) s->ahead = new char[CACHE_SIZE];
+  // A pipe hands out what has arrived so far; only the end of the data or
+  // an error may make a read short, or the rest of the input would be lost.
+  uint16_t got = 0;
+  while (got < n) {
+    if (cached && s->apos < s->alen) {
+      uint32_t k = s->alen - s->apos;
+      if (k > static_cast<uint32_t>(n - got)) k = n - got;
+      std::memcpy(buf + got, s->ahead + s->apos, k);
+      s->apos += k;
+      got = static_cast<uint16_t>(got + k);
+      continue;
+    }
+    ssize_t r = cached ? os_read(s->os, s->ahead, CACHE_SIZE) : os_read(s->os, buf + got, n - got);
+    if (r == 0) break;
+    if (r < 0) {
+      if (got == 0) return -1;
+      s->read_error = true;
+      break;
+    }
+    if (cached) {
+      s->apos = 0;
+      s->alen = static_cast<uint32_t>(r);
+    } else {
+      got = static_cast<uint16_t>(got + r);
+    }
+  }
+  return got;
+}
+
+int16_t write(int16_t h, const char* buf, uint16_t n) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  if (dirty != h) write_out();
+  classify(*s);
+  if (s->write_error) {  // held bytes of this handle were lost: say so now
+    s->write_error = false;
+    return -1;
+  }
+  if (s->cache != Cache::both) return os_write(s->os, buf, n) ? 0 : -1;
+  if (s->alen > s->apos && !drop_ahead(*s)) return -1;
+  if (s->hlen + n > CACHE_SIZE) {
+    write_out();
+    if (s->write_error) {
+      s->write_error = false;
+      return -1;
+    }
+  }
+  if (!s->held) s->held = new char[CACHE_SIZE];
+  std::memcpy(s->held + s->hlen, buf, n);
+  s->hlen += n;
+  dirty = h;
+  return 0;
+}
+
+int16_t commit(int16_t h) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (dirty == h) write_out();
+  if (!s->write_error) return 0;
+  s->write_error = false;
+  return -1;
+}
+
+int16_t seek(int16_t h, int32_t offset, int16_t origin) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return 0;
+  write_out();
+  off_t off = offset;
+  if (s->cache == Cache::both) {  // the runtime's position is behind the host's
+    if (origin == FROM_CURRENT) off -= static_cast<off_t>(s->alen - s->apos);
+    s->apos = s->alen = 0;
+  }
+  return ::lseek(s->os, off, origin == FROM_END ? SEEK_END : SEEK_CUR) < 0 ? -1 : 0;
+}
+
+}  // namespace clib::host

@@ -1,0 +1,46 @@
+// Inside the host layer: what it keeps for each handle, and the disk cache
+// that meets the runtime's small transfers with large host ones.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace clib::host {
+
+enum class Kind : uint8_t { free, file, nulldev };
+
+// What may be cached: regular files both ways, pipes only when read;
+// terminals and other devices never.
+enum class Cache : uint8_t { unknown, none, read, both };
+
+constexpr uint32_t CACHE_SIZE = 65536;
+
+struct Slot {
+  Kind kind;
+  int os;             // host descriptor of a file
+  Cache cache;
+  bool read_error;    // a read failed after some bytes were delivered
+  bool write_error;   // held bytes could not be written out
+  dev_t dev;          // the file, to keep other handles' read-ahead true
+  ino_t ino;
+  char* ahead;        // read-ahead: bytes apos..alen not yet delivered
+  uint32_t apos, alen;
+  char* held;         // write-behind: hlen bytes not yet written out
+  uint32_t hlen;
+};
+
+extern Slot slots[20];
+
+Slot* slot(int16_t h);
+// os_write: all n bytes to a host descriptor; false on failure.
+bool os_write(int os, const char* b, uint32_t n);
+
+// write_out: writes out the held bytes, if any handle holds some; a failure
+// waits on that handle for its next write or close.
+void write_out();
+// cache_forget: gives back what the handle's cache holds before it closes,
+// putting the host position back over bytes read ahead of the runtime.
+void cache_forget(Slot& s);
+
+}  // namespace clib::host

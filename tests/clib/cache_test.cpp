@@ -1,0 +1,87 @@
+// The host layer's disk cache must not show: streams sharing one file keep
+// their order, files read through several handles see what was written,
+// positions moved over cached bytes land where the runtime expects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "clib/clib.h"
+#include "tests/clib/child.h"
+
+namespace {
+
+TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
+  std::string dir = kittest::temp_dir();
+  kittest::RunOptions o;
+  o.stdout_file = dir + "/both";
+  o.stderr_to_stdout = true;
+  auto r = kittest::run(kittest::program("clibprobe2"), {"mix", "300"}, "", o);
+  EXPECT_EQ(r.code, 0);
+  std::string expect;
+  for (int i = 0; i < 300; i++) {
+    char out[64];
+    std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
+    expect += out;
+    expect += "err " + std::to_string(i) + "\r\n";
+  }
+  EXPECT_TRUE(kittest::read_file(o.stdout_file) == expect) << kittest::read_file(o.stdout_file).substr(0, 200);
+}
+
+TEST(Cache, DirectionChangesBeyondTheCache) {
+  std::string text;
+  for (int i = 0; i < 200000; i++) text.push_back(static_cast<char>('a' + i % 26));
+  std::string path = clibtest::temp_file(text);
+  int16_t fd = clib::fopen(path.c_str(), "r+");
+  ASSERT_GT(fd, 0);
+  for (int i = 0; i < 100000; i++) ASSERT_EQ(clib::fgetc(fd), text[i]) << i;
+  EXPECT_EQ(clib::fputc('#', fd), '#');
+  EXPECT_EQ(clib::fgetc(fd), text[100001]);
+  for (int i = 0; i < 70000; i++) clib::fputc('=', fd);  // more than the cache holds
+  EXPECT_EQ(clib::fgetc(fd), text[170002]);
+  EXPECT_EQ(clib::fclose(fd), 0);
+  text[100000] = '#';
+  text.replace(100002, 70000, std::string(70000, '='));
+  EXPECT_EQ(kittest::read_file(path), text);
+}
+
+TEST(Cache, WriteThenReadOnOneHandle) {
+  std::string path = clibtest::temp_file("");
+  int16_t fd = clib::fopen(path.c_str(), "w+");
+  for (int i = 0; i < 1000; i++) clib::fputc('w', fd);
+  EXPECT_EQ(clib::fgetc(fd), -1);  // at the end of what was written
+  clib::fputc('!', fd);
+  EXPECT_EQ(clib::fclose(fd), 0);
+  EXPECT_EQ(kittest::read_file(path), std::string(1000, 'w') + "!");
+}
+
+TEST(Cache, AnotherHandleSeesWhatWasWritten) {
+  std::string text;
+  for (int i = 0; i < 1000; i++) text.push_back(static_cast<char>('0' + i % 10));
+  std::string path = clibtest::temp_file(text);
+  int16_t reader = clibtest::open32(path, "r");
+  for (int i = 0; i < 32; i++) ASSERT_EQ(clib::fgetc(reader), text[i]);
+  // 100 bytes from the start through a second handle: 96 of them leave its
+  // 32-byte buffer; the reader's next fill must see them.
+  int16_t writer = clibtest::open32(path, "r+");
+  for (int i = 0; i < 100; i++) clib::fputc('W', writer);
+  std::string rest;
+  for (int16_t c; (c = clib::fgetc(reader)) != -1;) rest.push_back(static_cast<char>(c));
+  EXPECT_EQ(rest, std::string(64, 'W') + text.substr(96));
+  EXPECT_EQ(clib::fclose(writer), 0);
+  EXPECT_EQ(clib::fclose(reader), 0);
+  EXPECT_EQ(kittest::read_file(path), std::string(100, 'W') + text.substr(100));
+}
+
+TEST(Cache, SharedInputIsLeftWhereTheRuntimeStopped) {
+  // The runtime's first fill takes 32 bytes; the next program on the same
+  // input goes on from there, however far the host layer read ahead.
+  std::string text = "first line\r\n";
+  for (int i = 0; i < 5000; i++) text += "more " + std::to_string(i) + "\r\n";
+  std::string path = clibtest::temp_file(text);
+  std::string cmd = "(" + kittest::program("clibprobe2") + " first; cat) < " + path;
+  auto r = kittest::run("/bin/sh", {"-c", cmd});
+  EXPECT_EQ(r.out, "first line\r\n" + text.substr(32));
+}
+
+}  // namespace
