@@ -68,18 +68,24 @@ TEST(ScrivaStartup, FileNames) {
 }
 
 TEST(ScrivaStartup, StoreFromWhatIsLeft) {
-  // With 3000 bytes of data space the store is what is left less 600.
+  // With a small data space the store is what is left less 600 bytes: it
+  // follows the space byte for byte, below what the editor's own buffers
+  // (1217 bytes) and the reserve leave.
   std::string d = kittest::temp_dir();
   kittest::RunOptions o;
   o.cwd = d;
-  auto r = kittest::run(kittest::program("scriva_small"), {"3000"}, crlf("f\n"), o);
-  ASSERT_EQ(r.code, 0) << r.err;
-  int free = std::stoi(r.out);
-  EXPECT_GT(free, 0);
-  EXPECT_LT(free, 3000 - 600 - 1200);
+  auto free_with = [&](const char* space) {
+    auto r = kittest::run(kittest::program("scriva_small"), {space}, crlf("f\n"), o);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return std::stoi(r.out);
+  };
+  int free3000 = free_with("3000");
+  EXPECT_EQ(free3000 - free_with("2500"), 500);
+  EXPECT_LE(free3000, 3000 - 1217 - 600 - 6);
+  EXPECT_GT(free3000, 0);
 
   // Too little for the store: the editor cannot start.
-  r = kittest::run(kittest::program("scriva_small"), {"1500"}, crlf("f\n"), o);
+  auto r = kittest::run(kittest::program("scriva_small"), {"1500"}, crlf("f\n"), o);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "\aExit Code: 77\r\n");
   EXPECT_EQ(r.code, 77);
