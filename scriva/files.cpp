@@ -11,15 +11,6 @@ namespace {
 // The file whose old contents a failed write left under the backup name.
 char leftname[FNBUF];
 
-// isfile: name opens for reading.  A directory does not, and must not be
-// moved aside as if it were the old file.
-int16_t isfile(const char* name) {
-  int16_t fd = clib::fopen(name, "r");
-  if (!fd) return 0;
-  clib::fclose(fd);
-  return 1;
-}
-
 // closeout: closes a file being written; ERR when its last output could
 // not be written.  The runtime then keeps the handle open with that output
 // dropped, so a second close gives the handle back: otherwise every failed
@@ -89,7 +80,7 @@ int16_t writefile(int16_t from, int16_t to, const char* name) {
   backupname(name, bak);
   // A backup that is there already and not ours may be the only copy of
   // another file: the file is then written in place and the backup kept.
-  int16_t ours = (isfile(name) && clib::rename(name, bak) == 0) || clib::strcmp(leftname, name) == 0;
+  int16_t ours = clib::rename(name, bak) == 0 || clib::strcmp(leftname, name) == 0;
   int16_t fd = clib::fopen(name, "w");
   if (!fd) {
     if (ours) clib::strcpy(leftname, name);

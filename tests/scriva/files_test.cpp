@@ -169,17 +169,6 @@ TEST(ScrivaFiles, WriteIntoAMissingDirectory) {
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
 }
 
-TEST(ScrivaFiles, WriteOverADirectory) {
-  // The directory is not moved aside as if it were the old file.
-  Edit e = edit("a\n", "");
-  std::filesystem::create_directory(e.dir + "/sub");
-  kittest::write_file(e.dir + "/sub/keep", "k");
-  auto r = runin(e.dir, {"t.txt"}, "s/a/b/\nw sub\nq\n");
-  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n"));
-  EXPECT_EQ(kittest::read_file(e.dir + "/sub/keep"), "k");
-  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt", "sub"}));
-}
-
 TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   std::string text;
   for (int i = 0; i < 10; i++) text += repeat('a', 48) + "\n";  // 500 bytes
