@@ -1,0 +1,160 @@
+// The pattern compiler and matcher with the editor's substitution, run in
+// this process.  Input: one flag byte (bit 0: substitute every match), then
+// "pattern\nreplacement\nline\nline...".  On short lines every answer of the
+// matcher is checked against a plain backtracking walk of the compiled
+// pattern.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clib/clib.h"
+#include "fuzz/driver.h"
+#include "pattern/pattern.h"
+#include "scriva/scriva.h"
+
+namespace {
+
+using pattern::patcell;
+
+constexpr size_t REF_LINE = 16;       // longest line the plain walk checks
+constexpr long REF_BUDGET = 200000;   // steps of the plain walk before it gives up
+constexpr size_t LONG_LINE = 4000;
+
+int16_t cells(const patcell* p, int j) {
+  switch (p[j]) {
+    case pattern::LITCHAR: return 2;
+    case pattern::CCL:
+    case pattern::NCCL: return static_cast<int16_t>(p[j + 1] + 2);
+    case pattern::CLOSURE: return 4;
+    default: return 1;
+  }
+}
+
+// Ref: the classic greedy walk, exponential, with a step budget.
+struct Ref {
+  const std::string& s;
+  const patcell* p;
+  long steps = 0;
+  bool gave_up = false;
+
+  bool one(size_t i, int j) const {
+    if (i >= s.size()) return false;
+    int c = static_cast<unsigned char>(s[i]);
+    bool member = false;
+    if (p[j] == pattern::CCL || p[j] == pattern::NCCL)
+      for (int m = 1; m <= p[j + 1]; m++) member = member || p[j + 1 + m] == c;
+    switch (p[j]) {
+      case pattern::LITCHAR: return p[j + 1] == c;
+      case pattern::ANY: return true;
+      case pattern::CCL: return member;
+      case pattern::NCCL: return !member;
+      default: return false;
+    }
+  }
+
+  long at(size_t i, int j) {
+    if (++steps > REF_BUDGET) gave_up = true;
+    if (gave_up) return -1;
+    switch (p[j]) {
+      case pattern::ENDPAT: return static_cast<long>(i);
+      case pattern::BOL: return i == 0 ? at(i, j + 1) : -1;
+      case pattern::EOL: return i == s.size() ? at(i, j + 1) : -1;
+      case pattern::CLOSURE: {
+        int elem = j + 4, after = elem + cells(p, elem);
+        size_t k = i;
+        while (one(k, elem)) k++;
+        for (size_t m = k + 1; m-- > i;) {
+          long r = at(m, after);
+          if (r >= 0 || gave_up) return r;
+        }
+        return -1;
+      }
+      default: return one(i, j) ? at(i + 1, j + cells(p, j)) : -1;
+    }
+  }
+};
+
+void check_line(const std::string& line, patcell* pat) {
+  int16_t got = pattern::matchline(line.c_str(), pat);
+  if (line.size() > REF_LINE) return;
+  Ref ref{line, pat};
+  bool want = false;
+  for (size_t i = 0; i <= line.size() && !want && !ref.gave_up; i++) want = ref.at(i, 0) >= 0;
+  if (!ref.gave_up && want != (got == 1)) {
+    std::fprintf(stderr, "matchline \"%s\": %d, the plain walk says %d\n", line.c_str(), got, want);
+    std::abort();
+  }
+  for (size_t from = 0; from <= line.size(); from++) {
+    int16_t end = pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat);
+    Ref r{line, pat};
+    long expect = r.at(from, 0);
+    if (!r.gave_up && expect != end) {
+      std::fprintf(stderr, "matchfrom \"%s\" from %zu: %d, the plain walk says %ld\n", line.c_str(), from,
+                   end, expect);
+      std::abort();
+    }
+  }
+}
+
+// check_store: the chain of lines walks the same both ways and every line
+// fits the editor's line buffer.
+void check_store() {
+  using namespace scriva;
+  std::vector<int16_t> ofs(static_cast<size_t>(lastline) + 1);
+  for (int16_t n = 0; n <= lastline; n++) ofs[static_cast<size_t>(n)] = lineofs(n);
+  for (int16_t n = lastline; n >= 0; n--) {
+    if (lineofs(n) != ofs[static_cast<size_t>(n)]) {
+      std::fprintf(stderr, "line %d is found at another record walking back\n", n);
+      std::abort();
+    }
+    if (std::strlen(textof(ofs[static_cast<size_t>(n)])) >= static_cast<size_t>(LINEMAX)) {
+      std::fprintf(stderr, "line %d is longer than a line can be\n", n);
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kitfuzz::exit_is_finding = true;
+  scriva::setup();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  int16_t global = data[0] & 1;
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  text = text.substr(0, text.find('\0'));
+  patcell* pat = scriva::pat;
+  int16_t end = pattern::patcomp(text.c_str(), 0, '\n', pat);
+  if (end == pattern::ST_ERR) return 0;
+  int16_t rend = scriva::replcomp(text.c_str(), static_cast<int16_t>(end + 1), '\n', scriva::repl);
+  if (rend == pattern::ST_ERR) return 0;
+
+  std::vector<std::string> lines;
+  std::string rest = text.substr(static_cast<size_t>(rend) + 1);
+  for (size_t at = 0; at <= rest.size() && lines.size() < 64;) {
+    size_t nl = rest.find('\n', at);
+    if (nl == std::string::npos) nl = rest.size();
+    lines.push_back(rest.substr(at, std::min<size_t>(nl - at, scriva::LINEMAX - 1)));
+    at = nl + 1;
+  }
+  for (const std::string& l : lines) check_line(l, pat);
+  // One long line, past the matcher's fixed table.
+  std::string wide = rest.substr(0, LONG_LINE);
+  for (char& c : wide)
+    if (c == '\n') c = ' ';
+  pattern::matchline(wide.c_str(), pat);
+
+  scriva::storeclear();
+  for (const std::string& l : lines)
+    if (scriva::storetext(l.c_str()) != pattern::ST_OK) return 0;
+  scriva::addr1 = 1;
+  scriva::addr2 = scriva::lastline;
+  int16_t r = scriva::substitute(scriva::repl, global);
+  if (r != pattern::ST_OK && r != pattern::ST_ERR) std::abort();
+  check_store();
+  return 0;
+}
