@@ -51,18 +51,18 @@ int16_t fopen(const char* name, const char* mode);  // handle or 0
 int16_t fclose(int16_t fd);                         // 0 or ERR
 int16_t rename(const char* from, const char* to);   // 0 or ERR (second edition)
 int16_t remove(const char* name);                   // 0 or ERR (second edition)
-int16_t fgetc(int16_t fd);                          // character or ENDFILE
+inline int16_t fgetc(int16_t fd);                   // character or ENDFILE
 int16_t getc(int16_t fd);
 char* fgets(char* s, int16_t size, int16_t fd);     // s or nullptr
 char* gets(char* s);                                // capacity 32767, no newline
-int16_t fputc(int16_t c, int16_t fd);               // c or -1
+inline int16_t fputc(int16_t c, int16_t fd);        // c or -1
 int16_t putc(int16_t c, int16_t fd);
 int16_t putchar(int16_t c);
 void fputs(const char* s, int16_t fd);
 void puts(const char* s);                           // line writer (second edition)
-int16_t write(int16_t fd, const char* buf, uint16_t n);  // n or -1, untranslated
+inline int16_t write(int16_t fd, const char* buf, uint16_t n);  // n or -1, untranslated
 uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd);
-uint16_t read(int16_t fd, char* buf, uint16_t n);   // raw read (second edition)
+inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second edition)
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
@@ -76,7 +76,7 @@ int16_t fcopymode(const char* name, int16_t fd);
 void set_dos_names(bool on);
 
 // Keyboard and ending.
-int16_t poll(int16_t pause);                        // key or 0
+inline int16_t poll(int16_t pause);                 // key or 0
 [[noreturn]] void exit(int code);
 [[noreturn]] void abort(int code);
 
@@ -122,7 +122,8 @@ void itou(uint16_t value, char* s, int16_t size);
 void itoab(uint16_t value, char* s, int16_t base);
 void left(char* s);
 
-// Collating order, letter case, character classes.
+// Collating order, letter case, character classes.  Characters 128 to 255
+// weigh their own code: they sort after DEL (127), each apart.
 int16_t lexorder(int16_t c1, int16_t c2);
 int16_t lexcmp(const char* s1, const char* s2);
 int16_t toupper(int16_t c);
@@ -146,5 +147,51 @@ int16_t strcmp(const char* s1, const char* s2);
 char* strcpy(char* dst, const char* src);
 int16_t strlen(const char* s);
 int16_t strncmp(const char* s1, const char* s2, int16_t n);
+
+}  // namespace clib
+
+// The byte-at-a-time operations, inlined where the byte is plain and the
+// buffer has it or room for it; everything else goes to the runtime.
+#include "clib/handle.h"
+
+namespace clib {
+
+inline int16_t fgetc(int16_t fd) {
+  if (rt::Handle* h = rt::buffered_input(fd)) {
+    unsigned char b = static_cast<unsigned char>(h->buf[h->next]);
+    if (b != '\r' && b != '\n' && b != CTRL_Z) {
+      h->next++;
+      return b;
+    }
+  }
+  return rt::fgetc_slow(fd);
+}
+
+inline int16_t fputc(int16_t c, int16_t fd) {
+  rt::Handle* h = rt::buffered_output(fd);
+  if (h && c != '\n') {
+    h->buf[h->next++] = static_cast<char>(c);
+    return c;
+  }
+  return rt::fputc_slow(c, fd);
+}
+
+inline uint16_t read(int16_t fd, char* buf, uint16_t n) {
+  if (rt::Handle* h = n == 1 ? rt::buffered_input(fd) : nullptr) {
+    *buf = h->buf[h->next++];
+    return 1;
+  }
+  return rt::read_slow(fd, buf, n);
+}
+
+inline int16_t write(int16_t fd, const char* buf, uint16_t n) {
+  if (rt::Handle* h = n == 1 ? rt::buffered_output(fd) : nullptr) {
+    h->buf[h->next++] = *buf;
+    return 1;
+  }
+  return rt::write_slow(fd, buf, n);
+}
+
+inline int16_t poll(int16_t pause) { return rt::keyboard ? rt::poll_slow(pause) : 0; }
 
 }  // namespace clib

@@ -5,6 +5,8 @@
 
 namespace clib::rt {
 
+bool keyboard = false;
+
 void echo(const char* b, uint16_t n) {
   if (open_handle(STDERR)) host::write(STDERR, b, n);
 }
@@ -33,7 +35,9 @@ int16_t iscons(int16_t fd) {
   return h->cons == Cons::yes ? 1 : 0;
 }
 
-int16_t poll(int16_t pause) {
+// poll_slow: poll with the keyboard taken (without it no key is ever
+// waiting and poll gives 0 at once).
+int16_t rt::poll_slow(int16_t pause) {
   int16_t key = host::key_waiting() ? host::read_key() : 0;
   if (key < 0) key = 0;
   if (!pause) return key;

@@ -84,7 +84,7 @@ int16_t flush(int16_t fd) {
   return 0;
 }
 
-int16_t fetch(int16_t fd) {
+int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
   if (iscons(fd)) {
@@ -218,7 +218,7 @@ int16_t fcopymode(const char* name, int16_t fd) {
 
 void set_dos_names(bool on) { host::set_dos_names(on); }
 
-int16_t write(int16_t fd, const char* buf, uint16_t n) {
+int16_t rt::write_slow(int16_t fd, const char* buf, uint16_t n) {
   if (!open_handle(fd) || put_bytes(fd, buf, n) != 0) return -1;
   return static_cast<int16_t>(n);
 }
@@ -228,10 +228,17 @@ uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd) {
   return write(fd, buf, n) == -1 ? 0 : count;
 }
 
-uint16_t read(int16_t fd, char* buf, uint16_t n) {
+uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   while (got < n) {
-    int16_t c = fetch(fd);
+    if (Handle* h = buffered_input(fd)) {
+      uint16_t k = min16(h->end - h->next, n - got);
+      std::memcpy(buf + got, h->buf + h->next, k);
+      h->next = static_cast<uint16_t>(h->next + k);
+      got = static_cast<uint16_t>(got + k);
+      continue;
+    }
+    int16_t c = fetch_slow(fd);
     if (c < 0) break;
     buf[got++] = static_cast<char>(c);
   }

@@ -40,6 +40,19 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   bool cons = iscons(fd);
   int16_t i = 0;
   while (i < size - 1) {
+    // Plain bytes straight from the buffer; the rest as fgetc gives them.
+    if (Handle* h = buffered_input(fd)) {
+      uint16_t next = h->next;
+      while (next < h->end && i < size - 1) {
+        char b = h->buf[next];
+        if (b == '\r' || b == '\n' || b == CTRL_Z) break;
+        s[i++] = b;
+        next++;
+      }
+      h->next = next;
+      if (i >= size - 1) break;
+      if (next == h->end) continue;
+    }
     int16_t c = fgetc(fd);
     if (c == ENDFILE) {
       s[i] = 0;
@@ -61,7 +74,9 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
 
 }  // namespace
 
-int16_t fgetc(int16_t fd) {
+namespace rt {
+
+int16_t fgetc_slow(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
@@ -75,17 +90,19 @@ int16_t fgetc(int16_t fd) {
   }
 }
 
+int16_t fputc_slow(int16_t c, int16_t fd) {
+  char b = static_cast<char>(c);
+  int16_t r = c == '\n' ? put_bytes(fd, "\r\n", 2) : put_bytes(fd, &b, 1);
+  return r == 0 ? c : -1;
+}
+
+}  // namespace rt
+
 int16_t getc(int16_t fd) { return fgetc(fd); }
 
 char* fgets(char* s, int16_t size, int16_t fd) { return get_line(s, size, fd, true); }
 
 char* gets(char* s) { return get_line(s, 32767, STDIN, false); }
-
-int16_t fputc(int16_t c, int16_t fd) {
-  char b = static_cast<char>(c);
-  int16_t r = c == '\n' ? put_bytes(fd, "\r\n", 2) : put_bytes(fd, &b, 1);
-  return r == 0 ? c : -1;
-}
 
 int16_t putc(int16_t c, int16_t fd) { return fputc(c, fd); }
 

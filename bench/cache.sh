@@ -1,0 +1,68 @@
+#!/bin/bash
+# cache.sh [bin-dir]: the filters on 100 MB of CR LF text against the host's
+# own tools, to measure the host layer's disk cache: TROVA against grep (a
+# literal, a class and a closure), BLANCO against expand, VEXA against cat.
+# Input and output are regular files in a private directory.  Median of 5
+# runs each, side by side, and the ratio; the outputs are compared too.
+set -eu
+BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
+DIR=$(mktemp -d /tmp/cache-bench.XXXXXX)
+trap 'rm -rf "$DIR"' EXIT
+export LC_ALL=C
+SIZE=$((100 * 1024 * 1024))
+IN=$DIR/in
+
+perl -e '
+  my $size = shift; my $n = 0; my $i = 0; my $buf = "";
+  my @w = qw(alpha bravo charlie delta echo foxtrot golf hotel india juliet
+             kilo lima mike november oscar papa quebec romeo sierra tango
+             uniform victor whiskey xray yankee zulu);
+  srand(3);
+  while ($n < $size) {
+    my $line = "";
+    my $words = 3 + int(rand(10));
+    for (1 .. $words) { $line .= $w[int(rand(@w))] . (rand() < 0.2 ? "\t" : " "); }
+    $line .= int(rand(1000000)) . ($i % 5000 == 0 ? " zebra" : "") . "\r\n";
+    $buf .= $line; $n += length $line; $i++;
+    if (length $buf > 65536) { print $buf; $buf = ""; }
+  }
+  print $buf;' "$SIZE" | head -c "$SIZE" > "$IN"
+
+# median5 out cmd...: the median wall time of 5 runs, in seconds.
+median5() {
+  local out=$1
+  shift
+  for _ in 1 2 3 4 5; do
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" < "$IN" > "$out" || true
+    t1=$(date +%s%N)
+    echo $(( (t1 - t0) / 1000000 ))
+  done | sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1000 }'
+}
+
+# row name ours-cmd -- theirs-cmd: one line of the table.
+row() {
+  local name=$1
+  shift
+  local ours=() theirs=()
+  while [ "$1" != "--" ]; do ours+=("$1"); shift; done
+  shift
+  theirs=("$@")
+  local a b same=same
+  a=$(median5 "$DIR/ours" "${ours[@]}")
+  b=$(median5 "$DIR/theirs" "${theirs[@]}")
+  case $name in
+    VEXA*) same=enciphered ;;
+    *) cmp -s "$DIR/ours" "$DIR/theirs" || same=differs ;;
+  esac
+  printf '%-16s %8s s %8s s %6s   %s\n' "$name" "$a" "$b" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')" "$same"
+}
+
+printf '%-16s %10s %10s %6s   %s\n' "100 MB" "ours" "host" "ratio" "output"
+row "TROVA literal" "$BIN/TROVA" zebra -- grep -e zebra
+row "TROVA class" "$BIN/TROVA" '[x-z]ray:s[0-9][0-9]9' -- grep -e '[x-z]ray [0-9][0-9]9'
+row "TROVA closure" "$BIN/TROVA" 'quebec?*zulu?*77' -- grep -e 'quebec.*zulu.*77'
+row "BLANCO" "$BIN/BLANCO" -- expand
+row "VEXA" "$BIN/VEXA" key -- cat
