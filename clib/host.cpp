@@ -69,17 +69,20 @@ std::string dos_path(const char* name, bool creating) {
   return done;
 }
 
-int16_t take_slot(int os) {
-  for (int16_t h = 1; h < 20; h++) {
-    if (slots[h].kind == Kind::free) {
-      slots[h] = {};
-      slots[h].kind = Kind::file;
-      slots[h].os = os;
-      return h;
-    }
-  }
-  ::close(os);
+// free_slot: the lowest free handle above 0, or -1.  It is found before a
+// file is touched, so that an open refused for want of handles empties no
+// file.
+int16_t free_slot() {
+  for (int16_t h = 1; h < 20; h++)
+    if (slots[h].kind == Kind::free) return h;
   return -1;
+}
+
+int16_t take_slot(int16_t h, int os) {
+  slots[h] = {};
+  slots[h].kind = Kind::file;
+  slots[h].os = os;
+  return h;
 }
 
 int os_access(int16_t access) {
@@ -94,13 +97,17 @@ void set_dos_names(bool on) { dos_names = on; }
 
 int16_t create(const char* name, int16_t access) {
   write_out();  // held bytes go out before a file may be emptied
+  int16_t h = free_slot();
+  if (h < 0) return -1;
   std::string path = dos_path(name, true);
   int os = ::open(path.c_str(), os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return os < 0 ? -1 : take_slot(os);
+  return os < 0 ? -1 : take_slot(h, os);
 }
 
 int16_t open(const char* name, int16_t access) {
   write_out();
+  int16_t h = free_slot();
+  if (h < 0) return -1;
   std::string path = dos_path(name, false);
   int os = ::open(path.c_str(), os_access(access) | O_CLOEXEC);
   if (os < 0) return -1;
@@ -109,7 +116,7 @@ int16_t open(const char* name, int16_t access) {
     ::close(os);
     return -1;
   }
-  return take_slot(os);
+  return take_slot(h, os);
 }
 
 int16_t close(int16_t h) {

@@ -64,6 +64,10 @@ TEST(Files, HandlesRunOutAndComeBack) {
   }
   EXPECT_LE(open.size(), 15u);  // 0..4 are taken from the start
   EXPECT_EQ(clib::fopen(f.c_str(), "r"), 0);
+  // Refused for want of a handle, "w" and "a" leave the file as it was.
+  EXPECT_EQ(clib::fopen(f.c_str(), "w"), 0);
+  EXPECT_EQ(clib::fopen(f.c_str(), "a"), 0);
+  EXPECT_EQ(kittest::read_file(f), "abc");
   for (int16_t fd : open) EXPECT_EQ(clib::fclose(fd), 0);
   int16_t again = clib::fopen(f.c_str(), "r");
   EXPECT_GT(again, 0);

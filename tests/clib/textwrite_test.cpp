@@ -49,6 +49,21 @@ TEST(TextWrite, WriteIsUntranslatedForEveryByte) {
   EXPECT_EQ(std::string(buf, 256), all);
   EXPECT_EQ(clib::read(fd, buf, 300), 0);
   clib::fclose(fd);
+
+  // One byte at a time, as the cipher filter moves them.
+  std::string copy = clibtest::temp_file("");
+  int16_t in = clib::fopen(path.c_str(), "r");
+  int16_t out = clib::fopen(copy.c_str(), "w");
+  char c;
+  int n = 0;
+  while (clib::read(in, &c, 1) == 1) {
+    EXPECT_EQ(clib::write(out, &c, 1), 1);
+    n++;
+  }
+  EXPECT_EQ(n, 256);
+  clib::fclose(in);
+  EXPECT_EQ(clib::fclose(out), 0);
+  EXPECT_EQ(kittest::read_file(copy), all);
 }
 
 TEST(TextWrite, FwriteWritesSizeTimesCount) {
