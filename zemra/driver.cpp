@@ -1,4 +1,6 @@
 // The driver: the phases of a run in their order.
+#include "asm/FILE.h"
+#include "asm/MESS.h"
 #include "clib/clib.h"
 #include "zemra/zemra.h"
 
@@ -35,6 +37,11 @@ void run(int16_t argc, char** argv) {
   if (list) {
     print();
     statistics();
+    // A listing that could not be written out must not end as a success:
+    // a failed write leaves the error flag set, and the close writes out
+    // what is still held.
+    if (clib::write(clib::STDOUT, "", 0) == -1) vasm::error2("- Can't Write ", "listing");
+    vasm::close(clib::STDOUT);
   }
 }
 

@@ -1,0 +1,14 @@
+// ZEMRA with its data space cut to the size given as the first argument.
+#include <cstdlib>
+
+#include "clib/clib.h"
+#include "zemra/zemra.h"
+
+static void prog_main(int16_t argc, char** argv) { zemra::run(argc, argv); }
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  clib::set_data_space(static_cast<uint16_t>(std::atoi(argv[1])));
+  argv[1] = argv[0];
+  clib::startup(clib::Edition::first, argc - 1, argv + 1, prog_main);
+}
