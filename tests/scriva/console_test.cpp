@@ -73,12 +73,13 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
 
 TEST(ScrivaConsole, EscStopsALongGlobal) {
   std::string text;
-  for (int i = 0; i < 3000; i++) text += "a\n";
+  for (int i = 0; i < 4000; i++) text += "a\n";
   std::string d = start_file(text);
   Pty p = pty_start(program("SCRIVA"), {"t.txt", "-V"}, "", "", d);
   ASSERT_TRUE(pty_expect(p, "#"));
   size_t at = p.seen.size();
-  // Every selected line runs a substitution over the whole buffer.
+  // Every selected line runs a substitution over the whole buffer: 16
+  // million lines looked at, far longer than the ESC takes to arrive.
   pty_type(p, "g/a/1,|s/q/q/\r");
   ASSERT_TRUE(pty_expect(p, "\r\n", at));
   pty_settle(p, 100);
@@ -94,7 +95,7 @@ TEST(ScrivaConsole, EscStopsALongGlobal) {
   ASSERT_TRUE(pty_expect(p, "\r\n#", pos + 3));
   int line = std::stoi(p.seen.substr(pos + 3, 5));
   EXPECT_GE(line, 1);
-  EXPECT_LT(line, 3000);
+  EXPECT_LT(line, 4000);
   pty_type(p, "q\r");
   EXPECT_EQ(pty_wait(p), 0);
 }
