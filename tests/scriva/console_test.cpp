@@ -65,6 +65,15 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
   at = p.seen.size();
   pty_type(p, "l\r");
   ASSERT_TRUE(pty_expect(p, "l\r\n    1\r\n#", at));
+
+  // Ctrl-S only pauses: the key after it goes on with the listing.
+  at = p.seen.size();
+  pty_type(p, "1,|p\rx\x13y");
+  std::string all = CLS;
+  for (int i = 1; i <= 19; i++) all += (i == 19 ? "*" : " ") + std::to_string(i < 3 ? i : i + 1) + "\r\n";
+  ASSERT_TRUE(pty_expect(p, "1,|p\r\n" + all + "#", at));
+
+  at = p.seen.size();
   pty_type(p, "q\r");
   ASSERT_TRUE(pty_expect(p, "didn't write to disk!\r\n#", at));
   pty_type(p, "q\r");
