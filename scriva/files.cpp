@@ -11,6 +11,15 @@ namespace {
 // The file whose old contents a failed write left under the backup name.
 char leftname[FNBUF];
 
+// present: name opens for reading (asked only once the rename has failed,
+// so never of a named pipe that the rename would simply have moved).
+int16_t present(const char* name) {
+  int16_t fd = clib::fopen(name, "r");
+  if (!fd) return 0;
+  clib::fclose(fd);
+  return 1;
+}
+
 // closeout: closes a file being written; ERR when its last output could
 // not be written.  The runtime then keeps the handle open with that output
 // dropped, so a second close gives the handle back: otherwise every failed
@@ -79,8 +88,11 @@ int16_t writefile(int16_t from, int16_t to, const char* name) {
   char bak[BAKBUF];
   backupname(name, bak);
   // A backup that is there already and not ours may be the only copy of
-  // another file: the file is then written in place and the backup kept.
+  // another file: it is kept.
   int16_t ours = clib::rename(name, bak) == 0 || clib::strcmp(leftname, name) == 0;
+  // The old text then has nowhere to go, and written over in place it
+  // would be lost if the write failed: it stays untouched and w fails.
+  if (!ours && present(name)) return status = ST_ERR;
   int16_t fd = clib::fopen(name, "w");
   if (!fd) {
     if (ours) clib::strcpy(leftname, name);

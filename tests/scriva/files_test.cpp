@@ -98,12 +98,12 @@ TEST(ScrivaFiles, Backups) {
   EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
   EXPECT_EQ(names(d), (std::set<std::string>{"a.b.c"}));
 
-  // A file that is there under the backup name already is not ours: the
-  // file is written in place and that one is kept.
+  // A file that is there under the backup name already is not ours: it is
+  // kept, and the old file, with nowhere to go, is not written over.
   write_file(d + "/a.$$$", "someone else's\r\n");
   r = runin(d, {"a.b.c"}, "s/new/newer/\nw\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(read_file(d + "/a.b.c"), "newer\r\n");
+  EXPECT_EQ(r.err, crlf("\aerror\n"));
+  EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
   EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
 }
 
@@ -222,14 +222,15 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(r.err, crlf("write \aerror\n"));
   EXPECT_EQ(read_file(d + "/" + n29 + ".$$$"), crlf(text));
 
-  // Written in place over a backup that is not ours, a failure still shows
-  // and that backup is kept.
+  // Over a backup that is not ours, the failure still shows, that backup
+  // is kept, and the old file is not written over.
   d = kittest::temp_dir();
   write_file(d + "/t.txt", crlf(text));
   write_file(d + "/t.$$$", "keep\r\n");
   r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
-  EXPECT_EQ(r.err, crlf("write \aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n"));
   EXPECT_EQ(read_file(d + "/t.$$$"), "keep\r\n");
+  EXPECT_EQ(read_file(d + "/t.txt"), crlf(text));
 }
 
 }  // namespace
