@@ -648,7 +648,9 @@ TEST(PutObjDeathTest, BuffersThatDoNotFitEndWithCode1) {
 TEST(PutObjDeathTest, FailedWriteEndsTheRun) {
   std::string dir = kittest::temp_dir();
   std::string path = dir + "/out.obj";
-  std::string data = fill(3000, 'w');
+  // More than the host layer holds back before writing, so the failure
+  // comes back to a record write and not only to the close.
+  std::string data = fill(1000, 'w');
   auto limited = [&] {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl;
@@ -659,7 +661,7 @@ TEST(PutObjDeathTest, FailedWriteEndsTheRun) {
       vasm::ofn = "DIR\\OUT.OBJ";
       vasm::putthead("OUT.OBJ");
       vasm::begledat(2, 2, 1, 0);
-      putledat(u8(data), 3000);
+      for (int i = 0; i < 200; i++) putledat(u8(data), 1000);
       vasm::endledat();
       vasm::putmoden(2, 0, 0, 0, 0, 0, 0);
       clib::fclose(vasm::ofd);
