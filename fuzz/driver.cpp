@@ -52,17 +52,7 @@ std::string make_workdir() {
   return buf.data();
 }
 
-void remove_workdir() {
-  DIR* d = opendir(workdir().c_str());
-  if (d) {
-    int fd = dirfd(d);
-    while (struct dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlinkat(fd, e->d_name, 0);
-    closedir(d);
-  }
-  rmdir(workdir().c_str());
-}
-
+// empty_workdir: removes what the last input left in the scratch directory.
 void empty_workdir() {
   DIR* d = opendir(workdir().c_str());
   if (!d) std::abort();
@@ -70,6 +60,11 @@ void empty_workdir() {
   while (struct dirent* e = readdir(d))
     if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlinkat(fd, e->d_name, 0);
   closedir(d);
+}
+
+void remove_workdir() {
+  empty_workdir();
+  rmdir(workdir().c_str());
 }
 
 void put_file(const std::string& path, const std::string& bytes) {
@@ -81,6 +76,7 @@ void put_file(const std::string& path, const std::string& bytes) {
   }
 }
 
+// memfd: an anonymous file for one of the child's standard streams.
 int memfd(const char* name) {
   int fd = memfd_create(name, 0);
   if (fd < 0) {
@@ -90,6 +86,7 @@ int memfd(const char* name) {
   return fd;
 }
 
+// slurp: the whole contents of fd, read from its start.
 std::string slurp(int fd) {
   std::string s;
   char buf[65536];
@@ -133,10 +130,7 @@ std::string show_status(int status) {
 bool exit_is_finding = false;
 
 const std::string& workdir() {
-  static const std::string dir = [] {
-    std::string d = make_workdir();
-    return d;
-  }();
+  static const std::string dir = make_workdir();
   static const bool cleanup = (std::atexit(remove_workdir), true);
   (void)cleanup;
   return dir;
