@@ -34,7 +34,7 @@ for t in "${targets[@]}"; do
   max_len=4096
   case $t in
     pattern) timeout=1 max_len=2048 ;;
-    zemra) max_len=8192 ;;
+    zemra) max_len=32768 ;;  # room for the whole shipped table and more
   esac
   dir=$build/fuzz
   work=$dir/work-$t
