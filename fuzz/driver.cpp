@@ -151,77 +151,177 @@ void split_args(const uint8_t* data, size_t size, std::string& args, std::string
   body = n < size ? std::string(p + n + 1, size - n - 1) : std::string();
 }
 
-Outcome run_program(int (*main_fn)(int, char**), const char* name, const std::string& args,
-                    const std::string& input, const std::vector<File>& files) {
-  const std::string& dir = workdir();
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+namespace {
+
+// The fork server: a process made while this one is still small (from
+// LLVMFuzzerInitialize, before libFuzzer's own tables fill), since a fork
+// costs what the parent has mapped.  It makes one worker per input; the
+// worker reports to us directly, the server only when the worker ended
+// without its report.
+struct Server {
+  pid_t pid = -1;
+  int request = -1;  // to the server
+  int result = -1;   // from the workers and the server
+  int in = -1, out = -1, err = -1;  // the workers' standard streams
+};
+Server server;
+
+int done_fd = -1;  // in a worker: tells the server that the report went out
+
+std::string input_now;  // the current input, in the worker
+
+void put_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+    if (w > 0) done += static_cast<size_t>(w);
+    else if (errno != EINTR) break;
   }
-  empty_workdir();
-  for (const File& f : files) put_file(dir + "/" + f.name, f.bytes);
-  int in = memfd("stdin"), out = memfd("stdout"), err = memfd("stderr");
-  if (!input.empty() && pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size()))
-    std::abort();
-  int pipefd[2];
-  if (pipe2(pipefd, O_CLOEXEC) != 0) std::abort();
+}
+
+bool get_all(int fd, void* into, size_t n) {
+  auto* p = static_cast<char*>(into);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = read(fd, p + done, n - done);
+    if (r > 0) done += static_cast<size_t>(r);
+    else if (r == 0 || errno != EINTR) return false;
+  }
+  return true;
+}
+
+void put_word(std::string& msg, uint64_t v) { msg.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+bool get_text(int fd, std::string& s) {
+  uint64_t n = 0;
+  if (!get_all(fd, &n, sizeof n)) return false;
+  s.resize(n);
+  return n == 0 || get_all(fd, s.data(), n);
+}
+
+using MainFn = int (*)(int, char**);
+
+// worker: runs one program in the scratch directory; never returns.
+[[noreturn]] void worker(MainFn main_fn, const std::string& name, const std::string& args) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setsid();
+  dup2(server.in, 0);
+  dup2(server.out, 1);
+  dup2(server.err, 2);
+  if (chdir(workdir().c_str()) != 0) __real__exit(120);
+  if (size_t n = counter_bytes()) std::memset(__start___sancov_cntrs, 0, n);
+  report_fd = server.result;
+  signal(SIGALRM, SIG_DFL);
+  alarm(CHILD_SECONDS);
+  std::string word = args, prog = name;
+  char* argv[3] = {prog.data(), word.empty() ? nullptr : word.data(), nullptr};
+  int r = main_fn(word.empty() ? 1 : 2, argv);
+  // The runtime's frame never returns; if it does, that is reported too.
+  report_fd = -1;
+  __real__exit(r == 0 ? 121 : r);
+}
+
+// serve: the server's loop, until the fuzzer goes away.
+[[noreturn]] void serve() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (;;) {
+    uint64_t fn = 0;
+    std::string name, args;
+    if (!get_all(server.request, &fn, sizeof fn) || !get_text(server.request, name) ||
+        !get_text(server.request, args) || !get_text(server.request, input_now))
+      __real__exit(0);
+    int done[2];
+    if (pipe2(done, O_CLOEXEC) != 0) __real__exit(1);
+    pid_t w = fork();
+    if (w == 0) {
+      close(done[0]);
+      done_fd = done[1];
+      worker(reinterpret_cast<MainFn>(fn), name, args);
+    }
+    close(done[1]);
+    int status = 0;
+    while (w > 0 && waitpid(w, &status, 0) < 0 && errno == EINTR) {
+    }
+    char c;
+    bool reported = w > 0 && read(done[0], &c, 1) == 1;
+    close(done[0]);
+    if (!reported) {
+      std::string msg(1, 'S');
+      put_word(msg, static_cast<uint64_t>(w > 0 ? status : -1));
+      put_all(server.result, msg);
+    }
+  }
+}
+
+}  // namespace
+
+const std::string& current_input() { return input_now; }
+
+void start_server() {
+  if (server.pid > 0) return;
+  workdir();
+  server.in = memfd("stdin");
+  server.out = memfd("stdout");
+  server.err = memfd("stderr");
+  int req[2], res[2];
+  if (pipe2(req, O_CLOEXEC) != 0 || pipe2(res, O_CLOEXEC) != 0) std::abort();
   std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) {
+  server.pid = fork();
+  if (server.pid < 0) {
     std::perror("kitfuzz: fork");
     std::abort();
   }
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setsid();
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(in);
-    close(out);
-    close(err);
-    close(pipefd[0]);
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    if (size_t n = counter_bytes()) std::memset(__start___sancov_cntrs, 0, n);
-    report_fd = pipefd[1];
-    signal(SIGALRM, SIG_DFL);
-    alarm(CHILD_SECONDS);
-    std::string word = args;
-    char* argv[3] = {const_cast<char*>(name), word.empty() ? nullptr : word.data(), nullptr};
-    int r = main_fn(word.empty() ? 1 : 2, argv);
-    // The runtime's frame never returns; if it does, that is reported too.
-    report_fd = -1;
-    __real__exit(r == 0 ? 121 : r);
+  if (server.pid == 0) {
+    close(req[1]);
+    close(res[0]);
+    server.request = req[0];
+    server.result = res[1];
+    serve();
   }
-  close(pipefd[1]);
-  // A whole report means the child is in its last call; its teardown is
-  // not waited for (it is reaped before the next input).
-  size_t need = 2 + counter_bytes();
-  std::string report;
-  char buf[65536];
-  while (report.size() < need) {
-    ssize_t n = read(pipefd[0], buf, std::min(sizeof buf, need - report.size()));
-    if (n > 0) report.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+  close(req[0]);
+  close(res[1]);
+  server.request = req[1];
+  server.result = res[0];
+}
+
+Outcome run_program(int (*main_fn)(int, char**), const char* name, const std::string& args,
+                    const std::string& input, const std::vector<File>& files) {
+  start_server();
+  const std::string& dir = workdir();
+  empty_workdir();
+  for (const File& f : files) put_file(dir + "/" + f.name, f.bytes);
+  for (int fd : {server.in, server.out, server.err})
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
+  if (!input.empty() && pwrite(server.in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size()))
+    std::abort();
+  std::string msg;
+  put_word(msg, reinterpret_cast<uint64_t>(main_fn));
+  const std::string prog(name);
+  for (const std::string* t : {&prog, &args, &input}) {
+    put_word(msg, t->size());
+    msg += *t;
   }
-  close(pipefd[0]);
-  bool clean = report.size() == need && report[0] == 'K';
-  int status = 0;
-  if (!clean)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  std::fflush(nullptr);
+  put_all(server.request, msg);
+
+  // A worker's report: K, its exit code and its coverage; the server's
+  // word instead when the worker ended otherwise: S and the wait status.
+  char tag = 0;
+  std::string report(1 + counter_bytes(), '\0');
+  uint64_t status = 0;
+  bool clean = get_all(server.result, &tag, 1) && tag == 'K' && get_all(server.result, report.data(), report.size());
+  if (!clean && tag == 'S') get_all(server.result, &status, sizeof status);
   Outcome o;
-  o.out = slurp(out);
-  o.err = slurp(err);
-  close(in);
-  close(out);
-  close(err);
+  o.out = slurp(server.out);
+  o.err = slurp(server.err);
   if (!clean) {
     std::fprintf(stderr, "kitfuzz: %s ended by %s, not through the runtime's exit\n", name,
-                 show_status(status).c_str());
+                 tag == 'S' ? show_status(static_cast<int>(status)).c_str() : "a lost server");
     std::fprintf(stderr, "--- its standard error:\n%s\n---\n", o.err.c_str());
     std::abort();
   }
-  merge_counters(reinterpret_cast<const uint8_t*>(report.data() + 2));
-  o.code = static_cast<uint8_t>(report[1]);
+  merge_counters(reinterpret_cast<const uint8_t*>(report.data() + 1));
+  o.code = static_cast<uint8_t>(report[0]);
   return o;
 }
 
@@ -243,6 +343,13 @@ void expect_exit(const Outcome& o, std::initializer_list<int> codes, bool bel) {
 
 }  // namespace kitfuzz
 
+// A fork target starts its server before libFuzzer grows; a target with
+// an initialisation of its own does without.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) {
+  kitfuzz::start_server();
+  return 0;
+}
+
 // Every end of a kit program comes through here (linked with --wrap=_exit).
 extern "C" [[noreturn]] void __wrap__exit(int code) {
   using namespace kitfuzz;
@@ -256,6 +363,10 @@ extern "C" [[noreturn]] void __wrap__exit(int code) {
       ssize_t w = write(report_fd, report.data() + done, report.size() - done);
       if (w > 0) done += static_cast<size_t>(w);
       else if (errno != EINTR) break;
+    }
+    if (done_fd >= 0 && done == report.size()) {
+      char c = 'D';
+      (void)!write(done_fd, &c, 1);
     }
   } else if (exit_is_finding) {
     std::fprintf(stderr, "kitfuzz: the code under test ended the process with exit code %d\n", code);

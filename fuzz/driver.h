@@ -1,8 +1,8 @@
 // The frame every fuzz target shares.  A whole program ends through the
-// runtime's exit, so each input runs in a forked child that starts from the
-// parent's untouched state, exactly as a fresh process would; the child's
-// coverage is handed back to the parent before it ends, so that libFuzzer
-// sees it.  A child that ends any other way than through the runtime's exit
+// runtime's exit, so each input runs in a forked child (made by a fork
+// server) that starts from untouched state, exactly as a fresh process
+// would; the child's coverage is handed back to the fuzzer before it ends,
+// so that libFuzzer sees it.  A child that ends any other way than through the runtime's exit
 // (a signal, a sanitizer report) is a finding: its standard error is shown
 // and the parent aborts, which makes libFuzzer keep the input.
 #pragma once
@@ -33,6 +33,12 @@ extern bool exit_is_finding;
 
 // workdir: the fuzzer's scratch directory (made once, emptied per input).
 const std::string& workdir();
+
+// start_server: makes the fork server (once; run_program does it too).
+void start_server();
+
+// current_input: in the child, the input of run_program.
+const std::string& current_input();
 
 // run_program: runs main_fn(argv) in a child in workdir() holding files,
 // with input as its standard input; aborts on any end but the runtime's

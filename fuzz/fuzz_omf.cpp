@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string ops;  // the sequence of the current input (the child inherits it)
+std::string ops;  // the sequence of the current input, in the child
 size_t pos;
 
 unsigned u8() { return pos < ops.size() ? static_cast<unsigned char>(ops[pos++]) : 0; }
@@ -124,6 +124,8 @@ bool step() {
 }
 
 void omf_main(int16_t, char**) {
+  ops = kitfuzz::current_input();
+  pos = 0;
   vasm::ofd = vasm::open("O.OBJ", "w");
   vasm::ofn = "O.OBJ";
   vasm::putthead(text(127).c_str());
@@ -137,9 +139,8 @@ int omf_program(int argc, char** argv) { clib::startup(clib::Edition::first, arg
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ops.assign(reinterpret_cast<const char*>(data), size);
-  pos = 0;
-  kitfuzz::Outcome o = kitfuzz::run_program(omf_program, "OMF", "", "");
+  std::string sequence(reinterpret_cast<const char*>(data), size);
+  kitfuzz::Outcome o = kitfuzz::run_program(omf_program, "OMF", "", sequence);
   kitfuzz::expect_exit(o, {0, 10}, false);
   if (o.code == 10 && o.err.find("+ OBJ Record Conflict") == std::string::npos)
     kitfuzz::fail("the writer ended for another reason than a misplaced entry", o);
