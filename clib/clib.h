@@ -63,6 +63,10 @@ void puts(const char* s);                           // line writer (second editi
 inline int16_t write(int16_t fd, const char* buf, uint16_t n);  // n or -1, untranslated
 uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd);
 inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second edition)
+// readheld: up to n bytes of fd's input already in its buffer, taken as
+// raw reads of one byte each would take them; 0 when the buffer holds none
+// (then read as usual).  It never calls the host.
+inline uint16_t readheld(int16_t fd, char* buf, uint16_t n);
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
@@ -182,6 +186,16 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n) {
     return 1;
   }
   return rt::read_slow(fd, buf, n);
+}
+
+inline uint16_t readheld(int16_t fd, char* buf, uint16_t n) {
+  rt::Handle* h = rt::buffered_input(fd);
+  if (!h) return 0;
+  uint16_t k = static_cast<uint16_t>(h->end - h->next);
+  if (k > n) k = n;
+  __builtin_memcpy(buf, h->buf + h->next, k);
+  h->next = static_cast<uint16_t>(h->next + k);
+  return k;
 }
 
 inline int16_t write(int16_t fd, const char* buf, uint16_t n) {

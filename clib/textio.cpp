@@ -1,5 +1,7 @@
 // Text on handles: CR LF line ends, Ctrl-Z as the end, line reading with
 // the console's Backspace and Ctrl-X.
+#include <cstring>
+
 #include "clib/runtime.h"
 
 namespace clib {
@@ -34,24 +36,52 @@ int16_t console_act(int16_t c) {
   }
 }
 
+// plain_run: the length of the run of b[0..n) before the first CR, LF or
+// Ctrl-Z, eight bytes at a time.
+uint16_t plain_run(const char* b, uint16_t n) {
+  constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+  auto has = [](uint64_t x, uint8_t v) {
+    uint64_t y = x ^ (ONES * v);
+    return (y - ONES) & ~y & HIGHS;
+  };
+  uint16_t k = 0;
+  for (; k + 8 <= n; k = static_cast<uint16_t>(k + 8)) {
+    uint64_t x;
+    std::memcpy(&x, b + k, 8);
+    if (has(x, '\r') | has(x, '\n') | has(x, CTRL_Z)) break;
+  }
+  for (; k < n; k++)
+    if (b[k] == '\r' || b[k] == '\n' || b[k] == CTRL_Z) break;
+  return k;
+}
+
 // get_line: fgets and gets; keep_nl stores the newline.
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   if (!s || size < 1) return nullptr;
   bool cons = iscons(fd);
   int16_t i = 0;
   while (i < size - 1) {
-    // Plain bytes straight from the buffer; the rest as fgetc gives them.
+    // Plain bytes straight from the buffer, and the line ends there too (a
+    // buffered handle is never the console); the rest as fgetc gives them.
     if (Handle* h = buffered_input(fd)) {
-      uint16_t next = h->next;
-      while (next < h->end && i < size - 1) {
-        char b = h->buf[next];
-        if (b == '\r' || b == '\n' || b == CTRL_Z) break;
-        s[i++] = b;
-        next++;
-      }
-      h->next = next;
+      uint16_t room = static_cast<uint16_t>(size - 1 - i);
+      uint16_t have = static_cast<uint16_t>(h->end - h->next);
+      uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);
+      std::memcpy(s + i, h->buf + h->next, k);
+      i = static_cast<int16_t>(i + k);
+      h->next = static_cast<uint16_t>(h->next + k);
       if (i >= size - 1) break;
-      if (next == h->end) continue;
+      if (h->next == h->end) continue;
+      char b = h->buf[h->next];
+      if (b == '\r') {
+        h->next++;
+        if (keep_nl) s[i++] = '\n';
+        break;
+      }
+      if (b == '\n') {
+        h->next++;
+        continue;
+      }
     }
     int16_t c = fgetc(fd);
     if (c == ENDFILE) {

@@ -2,6 +2,7 @@
 // byte by byte with exclusive-or; the same key deciphers.  Bytes pass raw,
 // with no line-end translation either way.
 #include <cstdint>
+#include <cstring>
 
 #include "clib/clib.h"
 #include "filters/chkout.h"
@@ -13,6 +14,21 @@ constexpr int16_t KEYMAX = 81;
 // Program-wide state.  The key lives only here, for this run.
 char key[KEYMAX + 1];
 int16_t keylen;
+char run[4096];                  // input taken from the buffer at once
+char stream[sizeof run + KEYMAX];  // the key over and over
+
+// combine: b[0..n) exclusive-or k[0..n), eight bytes at a time.
+void combine(char* b, const char* k, uint16_t n) {
+  uint16_t p = 0;
+  for (; p + 8 <= n; p = static_cast<uint16_t>(p + 8)) {
+    uint64_t x, y;
+    std::memcpy(&x, b + p, 8);
+    std::memcpy(&y, k + p, 8);
+    x ^= y;
+    std::memcpy(b + p, &x, 8);
+  }
+  for (; p < n; p++) b[p] = static_cast<char>(b[p] ^ k[p]);
+}
 
 void prog_main(int16_t argc, char** argv) {
   clib::auxbuf(clib::STDIN, 4096);
@@ -23,14 +39,25 @@ void prog_main(int16_t argc, char** argv) {
   }
   // Only a device can type Ctrl-Z as the end; from a file it is data.
   bool device = clib::isatty(clib::STDIN) != 0;
-  int16_t i = 0;
-  char c;
-  while (clib::read(clib::STDIN, &c, 1) == 1) {
-    clib::poll(1);
-    if (device && c == clib::CTRL_Z) break;
-    c = static_cast<char>(c ^ key[i]);
-    if (clib::write(clib::STDOUT, &c, 1) != 1) filters::outfail();
-    i = static_cast<int16_t>((i + 1) % keylen);
+  // Output to a device goes out byte by byte, each after its poll; other
+  // output is buffered anyway, so a run of input held in the buffer is
+  // taken, enciphered and written at once: the same host transfers.
+  bool runs = clib::isatty(clib::STDOUT) == 0;
+  // The key repeated, so that a run is combined with one stretch of it.
+  for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
+  uint16_t i = 0;  // key position of the next byte
+  for (;;) {
+    uint16_t n = runs ? clib::readheld(clib::STDIN, run, sizeof run) : 0;
+    if (n == 0) {
+      if (clib::read(clib::STDIN, run, 1) != 1) break;
+      n = 1;
+    }
+    for (uint16_t k = 0; k < n; k++) clib::poll(1);
+    // A device is never buffered: its bytes come here one at a time.
+    if (device && run[0] == clib::CTRL_Z) break;
+    combine(run, stream + i, n);
+    i = static_cast<uint16_t>((i + n) % keylen);
+    if (clib::write(clib::STDOUT, run, n) != static_cast<int16_t>(n)) filters::outfail();
   }
   filters::chkclose(clib::STDOUT);
 }

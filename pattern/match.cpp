@@ -45,6 +45,9 @@ struct Run {
   int16_t lo, hi;
 };
 Run runs[PATBUF];
+// Closure headers of the checked pattern, whose runs a new line forgets.
+int16_t headers[PATBUF];
+int16_t nheaders;
 
 int16_t chr(int16_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
 
@@ -92,14 +95,11 @@ bool repeatable(patcell code) {
   return code == LITCHAR || code == ANY || code == CCL || code == NCCL;
 }
 
-// prepare: takes the line and checks the pattern's structure, so that the
-// walk can never leave the cells.
-void prepare(const char* line, patcell* pat) {
-  mline = line;
-  auto n = static_cast<int32_t>(strnlen(line, MAXLEN));
-  mlen = static_cast<int16_t>(n);
-  visited = nullptr;
+// check: checks the pattern's structure, so that the walk can never leave
+// the cells, and notes its length and closures.
+void check(const patcell* pat) {
   hasclosure = false;
+  nheaders = 0;
   int16_t j = 0, lastcl = -1;
   while (j < PATBUF && pat[j] != ENDPAT) {
     patcell code = pat[j];
@@ -110,7 +110,7 @@ void prepare(const char* line, patcell* pat) {
       if (j + 4 >= PATBUF || !repeatable(pat[j + 4]) || pat[j + 2] != lastcl)
         fatal("in patsiz: can't happen\n");
       hasclosure = true;
-      runs[j].lo = -1;
+      headers[nheaders++] = j;
       lastcl = j;
     }
     if (j + size >= PATBUF) fatal("in patsiz: can't happen\n");
@@ -118,6 +118,14 @@ void prepare(const char* line, patcell* pat) {
   }
   if (j >= PATBUF) fatal("in patsiz: can't happen\n");
   patlen = j;
+}
+
+// begin: takes a new line; what was learnt about the last one is dropped
+// at the first walk.
+void begin(const char* line) {
+  mline = line;
+  mlen = static_cast<int16_t>(strnlen(line, MAXLEN));
+  visited = nullptr;
 }
 
 // clearvisited: an empty table of failed pairs for the current line.
@@ -194,7 +202,10 @@ bool settle(patcell* pat, int16_t header, int16_t top) {
 // walk: the anchored match from `from` on the prepared line; the end of
 // the match or -1.
 int16_t walk(int16_t from, patcell* pat) {
-  if (hasclosure && visited == nullptr) clearvisited();
+  if (hasclosure && visited == nullptr) {
+    clearvisited();
+    for (int16_t k = 0; k < nheaders; ++k) runs[headers[k]].lo = -1;
+  }
   int16_t offset = from, j = 0, stack = -1;
   while (pat[j] != ENDPAT) {
     bool ok;
@@ -224,43 +235,146 @@ int16_t walk(int16_t from, patcell* pat) {
   return offset;
 }
 
-}  // namespace
+// What matchline knows about the pattern it saw last.  The required
+// literals are those not repeated by a closure; consecutive ones form a
+// run.  Every match holds the runs in order, apart, so a line without them
+// cannot match; and when only elements of width one come before the
+// first run, a match can start only that many characters before it.
+struct Plan {
+  int16_t len = -1;          // cells before the end of pattern; -1: no plan
+  patcell cells[PATBUF];     // the pattern as the plan was made (and walked)
+  bool usable;               // every required literal is a byte 1..255
+  bool plain;                // the pattern is its one run and nothing else
+  int16_t lead;              // elements before the first run, or -1
+  int16_t nruns;
+  int16_t runat[PATBUF];     // start of each run in lits
+  int16_t runlen[PATBUF];
+  char lits[PATBUF];
+  bool takes[256];           // a first class: the characters it takes
+};
+Plan plan;
 
-int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
-  prepare(line, pat);
-  if (from < 0 || from > mlen) return -1;
-  return walk(from, pat);
+// fits: the pattern is the one the plan was made for.
+bool fits(const patcell* pat) {
+  return plan.len >= 0 &&
+         std::memcmp(pat, plan.cells, static_cast<size_t>(plan.len + 1) * sizeof(patcell)) == 0;
 }
 
-int16_t matchline(const char* line, patcell* pat) {
-  prepare(line, pat);
-  // A pair that failed from one start fails from every later start too,
-  // so the table of failed pairs serves the whole line.
-  if (pat[0] == BOL) return walk(0, pat) >= 0;
-  if (pat[0] == LITCHAR) {
-    // Only starts at the literal can match.
-    auto c = static_cast<unsigned char>(pat[1]);
-    for (int16_t i = 0; i < mlen; ++i) {
-      auto hit = static_cast<const char*>(std::memchr(line + i, c, static_cast<size_t>(mlen - i)));
-      if (hit == nullptr) return 0;
-      i = static_cast<int16_t>(hit - line);
-      if (walk(i, pat) >= 0) return 1;
+// remember: keeps the pattern's cells, with what the walk wrote into them.
+void remember(const patcell* pat) {
+  std::memcpy(plan.cells, pat, static_cast<size_t>(patlen + 1) * sizeof(patcell));
+  plan.len = patlen;
+}
+
+// make_plan: checks the pattern and finds its runs.
+void make_plan(const patcell* pat) {
+  check(pat);
+  plan.usable = true;
+  plan.lead = -1;
+  plan.nruns = 0;
+  int16_t nlits = 0, elems = 0, before = 0;
+  bool repeated = false, inrun = false, fixed = true;
+  for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
+    patcell code = pat[j];
+    if (code == CLOSURE) {
+      repeated = true;
+      inrun = false;
+      fixed = false;
+      continue;
     }
+    ++elems;
+    if (repeated) {
+      repeated = false;
+      inrun = false;
+    } else if (code == LITCHAR) {
+      if (pat[j + 1] < 1 || pat[j + 1] > 255) plan.usable = false;
+      if (!inrun) {
+        if (plan.nruns == 0 && fixed) plan.lead = before;
+        plan.runat[plan.nruns] = nlits;
+        plan.runlen[plan.nruns++] = 0;
+        inrun = true;
+      }
+      plan.lits[nlits++] = static_cast<char>(pat[j + 1]);
+      ++plan.runlen[plan.nruns - 1];
+    } else {
+      inrun = false;
+      if (plan.nruns == 0) {
+        if (code == ANY || code == CCL || code == NCCL) ++before;
+        else if (j != 0) fixed = false;
+      }
+    }
+  }
+  plan.plain = plan.nruns == 1 && plan.runlen[0] == elems;
+  if (pat[0] == CCL || pat[0] == NCCL) {
+    bool want = pat[0] == CCL;
+    for (bool& t : plan.takes) t = !want;
+    for (int16_t m = 1; m <= pat[1]; ++m)
+      if (pat[1 + m] >= 0 && pat[1 + m] <= 255) plan.takes[pat[1 + m]] = want;
+  }
+  remember(pat);
+}
+
+// find: the first position from `from` on at which run r stands, or -1.
+int16_t find(int32_t from, int16_t r) {
+  const char* lit = plan.lits + plan.runat[r];
+  int32_t n = plan.runlen[r], last = mlen - n;
+  for (int32_t p = from; p <= last; ++p) {
+    auto hit = static_cast<const char*>(std::memchr(mline + p, lit[0], static_cast<size_t>(last - p + 1)));
+    if (hit == nullptr) return -1;
+    p = static_cast<int32_t>(hit - mline);
+    if (std::memcmp(hit + 1, lit + 1, static_cast<size_t>(n - 1)) == 0) return static_cast<int16_t>(p);
+  }
+  return -1;
+}
+
+// scan: whether the planned pattern matches the line anywhere.  A pair
+// that failed from one start fails from every later start too, so the
+// table of failed pairs serves the whole line.
+int16_t scan(patcell* pat) {
+  int16_t first = -1;
+  if (plan.usable) {
+    int32_t p = 0;
+    for (int16_t r = 0; r < plan.nruns; ++r) {
+      int16_t q = find(p, r);
+      if (q < 0) return 0;
+      if (r == 0) first = q;
+      p = q + plan.runlen[r];
+    }
+    if (plan.plain) return 1;
+  }
+  if (pat[0] == BOL) return walk(0, pat) >= 0;
+  if (plan.usable && plan.lead >= 0) {
+    for (int16_t q = first; q >= 0; q = find(q + 1, 0))
+      if (q >= plan.lead && walk(static_cast<int16_t>(q - plan.lead), pat) >= 0) return 1;
     return 0;
   }
   if (pat[0] == CCL || pat[0] == NCCL) {
-    // Only starts at a character the class takes can match.
-    bool takes[256] = {};
-    for (int16_t m = 1; m <= pat[1]; ++m) takes[pat[1 + m] & 0xFF] = true;
-    bool want = pat[0] == CCL;
     for (int16_t i = 0; i < mlen; ++i)
-      if (takes[chr(i)] == want && walk(i, pat) >= 0) return 1;
+      if (plan.takes[chr(i)] && walk(i, pat) >= 0) return 1;
     return 0;
   }
   for (int16_t i = 0;; ++i) {
     if (walk(i, pat) >= 0) return 1;
     if (i >= mlen) return 0;
   }
+}
+
+}  // namespace
+
+int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
+  check(pat);
+  plan.len = -1;  // the walk below may leave the cells unlike the plan's
+  begin(line);
+  if (from < 0 || from > mlen) return -1;
+  return walk(from, pat);
+}
+
+int16_t matchline(const char* line, patcell* pat) {
+  if (!fits(pat)) make_plan(pat);
+  begin(line);
+  int16_t r = scan(pat);
+  if (hasclosure && visited != nullptr) remember(pat);
+  return r;
 }
 
 }  // namespace pattern

@@ -1,5 +1,7 @@
 // The small text routines the editor and the finder share with the
 // pattern compiler.
+#include <cstring>
+
 #include "clib/clib.h"
 #include "pattern/pattern.h"
 
@@ -39,7 +41,7 @@ int16_t charpos(const char* str, int16_t c) {
 }
 
 int16_t chopnl(char* s) {
-  int16_t n = clib::strlen(s);
+  auto n = static_cast<int16_t>(std::strlen(s));
   if (n > 0 && s[n - 1] == '\n') s[--n] = 0;
   return n;
 }
