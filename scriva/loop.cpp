@@ -58,7 +58,7 @@ void prog_main(int16_t argc, char** argv) {
   if (filename[0] && editfile(filename) == ST_ERR) clib::fputs("error\n", clib::STDERR);
   for (;;) {
     if (clib::isatty(clib::STDIN)) clib::fputs("#", clib::STDERR);
-    if (!getline(cmdline, clib::STDIN, stdinfull)) return;
+    if (!getline(cmdline, clib::STDIN, stdinfull)) break;
     clib::poll(1);
     pattern::chopnl(cmdline);
     cmdpos = 0;
@@ -75,8 +75,15 @@ void prog_main(int16_t argc, char** argv) {
       curline = savedcur;
       keepcur();
     } else if (status == ST_END) {
-      return;
+      break;
     }
+  }
+  // Printed lines that could not be written must not end as a success: a
+  // failed write leaves the error flag set, and the close writes out what
+  // is still held.
+  if (clib::write(clib::STDOUT, "", 0) == -1 || clib::fclose(clib::STDOUT) == clib::ERR) {
+    clib::fputs("output error\n", clib::STDERR);
+    clib::exit(7);
   }
 }
 

@@ -17,6 +17,7 @@ struct Case {
   const char* program;
   std::vector<std::string> args;
   std::string input;
+  std::string file;     // the contents of file P, when the case needs one
   const char* output;   // the file written; empty: standard output
   std::vector<std::string> messages;  // what the program may say on standard error
   int code;
@@ -42,15 +43,18 @@ std::string binary(int n) {
 }
 
 const Case cases[] = {
-    {"TROVA", "TROVA", {"o"}, lines(60, "one\ttwo "), "", {crlf("output error\n\aExit Code: 7\n")}, 7},
-    {"BLANCO", "BLANCO", {"4", "+6"}, lines(50, "a\tbc\td "), "", {crlf("output error\n\aExit Code: 7\n")}, 7},
-    {"VEXA", "VEXA", {"key"}, binary(700), "", {crlf("output error\n\aExit Code: 7\n")}, 7},
+    {"TROVA", "TROVA", {"o"}, lines(60, "one\ttwo "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
+    {"BLANCO", "BLANCO", {"4", "+6"}, lines(50, "a\tbc\td "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
+    {"VEXA", "VEXA", {"key"}, binary(700), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
     // The listing: a failed write on the way, or the held rest at the close.
-    {"ZEMRA listing", "ZEMRA", {"-L", "S.MIT"}, "", "",
+    // The editor's printed lines.
+    {"SCRIVA printing", "SCRIVA", {"P"}, crlf("1,|p\nq\n"), lines(60, "text "), "",
+     {crlf("output error\n\aExit Code: 7\n")}, 7},
+    {"ZEMRA listing", "ZEMRA", {"-L", "S.MIT"}, "", "", "",
      {crlf("- Can't Write listing\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10},
     // The object file: a record that does not go out, or the rest held by
     // the host at the close.
-    {"ZEMRA object", "ZEMRA", {"-O", "S.MIT"}, "", "S.OBJ",
+    {"ZEMRA object", "ZEMRA", {"-O", "S.MIT"}, "", "", "S.OBJ",
      {crlf("- Can't Write S.OBJ\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10},
 };
 
@@ -59,6 +63,7 @@ const Case cases[] = {
 kittest::RunResult run_case(const Case& c, long limit, bool full, std::string& written) {
   std::string dir = kittest::temp_dir();
   kittest::write_file(dir + "/S.MIT", kittest::read_file(kittest::fixtures() + "/fixtures/zemra/small.mit"));
+  if (!c.file.empty()) kittest::write_file(dir + "/P", c.file);
   kittest::RunOptions o;
   o.cwd = dir;
   o.fsize_limit = limit;
