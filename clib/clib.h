@@ -67,6 +67,11 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // raw reads of one byte each would take them; 0 when the buffer holds none
 // (then read as usual).  It never calls the host.
 inline uint16_t readheld(int16_t fd, char* buf, uint16_t n);
+// textheld: up to n characters of fd's input already in its buffer, as
+// fgetc would give them one by one (a CR the newline, an LF dropped),
+// stopping before a Ctrl-Z; the number stored, 0 when none could be taken
+// (then read as usual).  It never calls the host.
+uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
@@ -160,21 +165,35 @@ int16_t strncmp(const char* s1, const char* s2, int16_t n);
 
 namespace clib {
 
+// A buffered handle is never the console, so CR and LF are translated here
+// too: a CR is the newline, an LF is dropped.
 inline int16_t fgetc(int16_t fd) {
   if (rt::Handle* h = rt::buffered_input(fd)) {
-    unsigned char b = static_cast<unsigned char>(h->buf[h->next]);
-    if (b != '\r' && b != '\n' && b != CTRL_Z) {
+    for (;;) {
+      unsigned char b = static_cast<unsigned char>(h->buf[h->next]);
+      if (b == '\n') {
+        if (++h->next < h->end) continue;
+        break;
+      }
+      if (b == CTRL_Z) break;
       h->next++;
-      return b;
+      return b == '\r' ? '\n' : b;
     }
   }
   return rt::fgetc_slow(fd);
 }
 
+// The newline goes in as CR LF while both fit without filling the buffer.
 inline int16_t fputc(int16_t c, int16_t fd) {
   rt::Handle* h = rt::buffered_output(fd);
   if (h && c != '\n') {
     h->buf[h->next++] = static_cast<char>(c);
+    return c;
+  }
+  if (h && h->next + 2 < h->size) {
+    h->buf[h->next] = '\r';
+    h->buf[h->next + 1] = '\n';
+    h->next = static_cast<uint16_t>(h->next + 2);
     return c;
   }
   return rt::fputc_slow(c, fd);

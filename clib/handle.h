@@ -52,6 +52,10 @@ inline Handle* buffered_output(int16_t fd) {
   return h->use == Use::output && h->next + 1 < h->size && !(h->state & F_ERR) ? h : nullptr;
 }
 
+// plain_run: the length of the run of b[0..n) before the first CR, LF or
+// Ctrl-Z.
+uint16_t plain_run(const char* b, uint16_t n);
+
 // keyboard: the keyboard was taken at start-up.
 extern bool keyboard;
 

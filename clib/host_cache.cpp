@@ -141,6 +141,13 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
 }
 
 int16_t write(int16_t h, const char* buf, uint16_t n) {
+  // The handle holding bytes has had its read-ahead dropped and nothing
+  // has failed since: the bytes join the held ones while they fit.
+  if (h == dirty && slots[h].hlen + n <= CACHE_SIZE && !slots[h].write_error) {
+    std::memcpy(slots[h].held + slots[h].hlen, buf, n);
+    slots[h].hlen += n;
+    return 0;
+  }
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;

@@ -1,5 +1,6 @@
 // Text on handles: CR LF line ends, Ctrl-Z as the end, line reading with
 // the console's Backspace and Ctrl-X.
+#include <bit>
 #include <cstring>
 
 #include "clib/runtime.h"
@@ -7,6 +8,36 @@
 namespace clib {
 
 using namespace rt;
+
+namespace {
+
+// first_byte: the memory index of the first non-zero byte of a non-zero word.
+int first_byte(uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(w) / 8;
+  else return std::countl_zero(w) / 8;
+}
+
+}  // namespace
+
+// plain_run: the length of the run of b[0..n) before the first CR, LF or
+// Ctrl-Z, sixteen bytes at a time.
+uint16_t rt::plain_run(const char* b, uint16_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  uint16_t k = 0;
+  for (; k + 16 <= n; k = static_cast<uint16_t>(k + 16)) {
+    bytes16 x;
+    std::memcpy(&x, b + k, 16);
+    bytes16 stop = (x == '\r') | (x == '\n') | (x == CTRL_Z);
+    uint64_t half[2];
+    std::memcpy(half, &stop, 16);
+    if (half[0]) return static_cast<uint16_t>(k + first_byte(half[0]));
+    if (half[1]) return static_cast<uint16_t>(k + 8 + first_byte(half[1]));
+  }
+  for (; k < n; k++)
+    if (b[k] == '\r' || b[k] == '\n' || b[k] == CTRL_Z) break;
+  return k;
+}
+
 
 namespace {
 
@@ -34,25 +65,6 @@ int16_t console_act(int16_t c) {
       return c;
     }
   }
-}
-
-// plain_run: the length of the run of b[0..n) before the first CR, LF or
-// Ctrl-Z, eight bytes at a time.
-uint16_t plain_run(const char* b, uint16_t n) {
-  constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-  auto has = [](uint64_t x, uint8_t v) {
-    uint64_t y = x ^ (ONES * v);
-    return (y - ONES) & ~y & HIGHS;
-  };
-  uint16_t k = 0;
-  for (; k + 8 <= n; k = static_cast<uint16_t>(k + 8)) {
-    uint64_t x;
-    std::memcpy(&x, b + k, 8);
-    if (has(x, '\r') | has(x, '\n') | has(x, CTRL_Z)) break;
-  }
-  for (; k < n; k++)
-    if (b[k] == '\r' || b[k] == '\n' || b[k] == CTRL_Z) break;
-  return k;
 }
 
 // get_line: fgets and gets; keep_nl stores the newline.
@@ -127,6 +139,25 @@ int16_t fputc_slow(int16_t c, int16_t fd) {
 }
 
 }  // namespace rt
+
+uint16_t textheld(int16_t fd, char* buf, uint16_t n) {
+  uint16_t got = 0;
+  Handle* h = buffered_input(fd);
+  if (!h) return 0;
+  while (got < n && h->next < h->end) {
+    uint16_t room = static_cast<uint16_t>(n - got), have = static_cast<uint16_t>(h->end - h->next);
+    uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);
+    std::memcpy(buf + got, h->buf + h->next, k);
+    got = static_cast<uint16_t>(got + k);
+    h->next = static_cast<uint16_t>(h->next + k);
+    if (got == n || h->next == h->end) break;
+    char b = h->buf[h->next];
+    if (b == CTRL_Z) break;
+    h->next++;
+    if (b == '\r') buf[got++] = '\n';
+  }
+  return got;
+}
 
 int16_t getc(int16_t fd) { return fgetc(fd); }
 

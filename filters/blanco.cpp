@@ -2,6 +2,7 @@
 // the blanks that reach the next tab stop.  Stops come from the command line
 // as columns and repeating intervals; without arguments every 8 columns.
 #include <cstdint>
+#include <cstring>
 
 #include "clib/clib.h"
 #include "filters/chkout.h"
@@ -14,6 +15,15 @@ constexpr int16_t ARGSIZE = 9;    // an argument counts by its first 9 character
 // Program-wide state.
 char tabstops[MAXLINE + 1];  // 1 where a column (1..MAXLINE) is a stop
 int16_t col;                 // column of the next output character
+
+// A tab at column c: fill[c].blanks blanks, then column fill[c].next.
+struct Fill {
+  uint8_t blanks;
+  int16_t next;
+};
+Fill fill[MAXLINE + 2];
+char run[4096];  // input taken from the buffer at once
+char out[8192];  // its expansion
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
 
@@ -67,10 +77,67 @@ int16_t readstops(char* tabs, int16_t argc, char** argv) {
 // atstop: 1 when column c is a tab stop; every column above MAXLINE is one.
 int16_t atstop(int16_t c, const char* tabs) { return c > MAXLINE ? 1 : tabs[c]; }
 
-// advance: moves col on by one; past MAXLINE it stays put, since every
+// advance: the column after c; past MAXLINE it stays put, since every
 // column there is a stop alike, so a long line cannot wrap it.
-void advance() {
-  if (col <= MAXLINE) col++;
+int16_t advance(int16_t c) { return c <= MAXLINE ? static_cast<int16_t>(c + 1) : c; }
+
+// setfill: what a tab does at each column: its blanks and the column after.
+void setfill() {
+  for (int16_t c = 1; c <= MAXLINE + 1; c++) {
+    int16_t at = c;
+    do at = advance(at);
+    while (!atstop(at, tabstops));
+    fill[c] = {static_cast<uint8_t>(at - c > 0 ? at - c : 1), at};
+  }
+}
+
+// put: the first m bytes of out to standard output, untranslated: the
+// bytes fputc would have written for them.
+void put(uint16_t m) {
+  if (m && clib::write(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
+}
+
+// expand: the n characters of run, expanded and written at once: the
+// stretches between tabs and newlines are copied whole.
+void expand(uint16_t n) {
+  uint16_t m = 0;
+  const char* end = run + n;
+  const char* tab = nullptr;  // the next tab and newline from p on, or end
+  const char* nl = nullptr;
+  for (const char* p = run; p < end;) {
+    if (tab == nullptr || tab < p) {
+      tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+      if (tab == nullptr) tab = end;
+    }
+    if (nl == nullptr || nl < p) {
+      nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (nl == nullptr) nl = end;
+    }
+    const char* stop = tab < nl ? tab : nl;
+    auto plain = static_cast<uint16_t>(stop - p);
+    if (static_cast<size_t>(m + plain + MAXLINE) > sizeof out) {
+      put(m);
+      m = 0;
+    }
+    for (uint16_t k = 0; k < plain; k++) clib::poll(1);
+    std::memcpy(out + m, p, plain);
+    m = static_cast<uint16_t>(m + plain);
+    col = static_cast<int16_t>(col + plain > MAXLINE + 1 ? MAXLINE + 1 : col + plain);
+    p = stop;
+    if (p == end) break;
+    clib::poll(1);
+    if (*p == '\t') {
+      std::memset(out + m, ' ', fill[col].blanks);
+      m = static_cast<uint16_t>(m + fill[col].blanks);
+      col = fill[col].next;
+    } else {  // the newline, as fputc writes it
+      out[m++] = '\r';
+      out[m++] = '\n';
+      col = 1;
+    }
+    p++;
+  }
+  put(m);
 }
 
 void prog_main(int16_t argc, char** argv) {
@@ -79,21 +146,32 @@ void prog_main(int16_t argc, char** argv) {
     clib::fputs(USAGE, clib::STDERR);
     clib::exit(7);
   }
+  setfill();
+  // Output to a device goes out character by character, each after its
+  // poll; other output is buffered anyway, so the input held in the buffer
+  // is expanded and written at once: the same host transfers.
+  bool runs = clib::isatty(clib::STDOUT) == 0;
   col = 1;
-  int16_t c;
-  while ((c = clib::fgetc(clib::STDIN)) != clib::ENDFILE) {
+  for (;;) {
+    uint16_t n = runs ? clib::textheld(clib::STDIN, run, sizeof run) : 0;
+    if (n > 0) {
+      expand(n);
+      continue;
+    }
+    int16_t c = clib::fgetc(clib::STDIN);
+    if (c == clib::ENDFILE) break;
     clib::poll(1);
     if (c == '\t') {
       do {
         filters::chkputc(' ', clib::STDOUT);
-        advance();
+        col = advance(col);
       } while (!atstop(col, tabstops));
     } else if (c == '\n') {
       filters::chkputc('\n', clib::STDOUT);
       col = 1;
     } else {
       filters::chkputc(c, clib::STDOUT);
-      advance();
+      col = advance(col);
     }
   }
   filters::chkclose(clib::STDOUT);

@@ -4,10 +4,6 @@
 
 namespace filters {
 
-void chkputc(int16_t c, int16_t fd) {
-  if (clib::fputc(c, fd) == -1) outfail();
-}
-
 void chkputs(const char* s, int16_t fd) {
   while (*s) chkputc(static_cast<unsigned char>(*s++), fd);
 }

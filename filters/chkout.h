@@ -4,14 +4,22 @@
 
 #include <cstdint>
 
+#include "clib/clib.h"
+
 namespace filters {
 
-void chkputc(int16_t c, int16_t fd);
+[[noreturn]] void outfail();
+
+// chkputc: inline, as fputc is: the tab expander writes every character
+// through it.
+inline void chkputc(int16_t c, int16_t fd) {
+  if (clib::fputc(c, fd) == -1) outfail();
+}
+
 void chkputs(const char* s, int16_t fd);
 void chkline(const char* s, int16_t fd);
 // chkclose: closes fd, writing out what is buffered; a failure is an
 // output error like any other.
 void chkclose(int16_t fd);
-[[noreturn]] void outfail();
 
 }  // namespace filters

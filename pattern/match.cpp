@@ -315,15 +315,33 @@ void make_plan(const patcell* pat) {
 }
 
 // find: the first position from `from` on at which run r stands, or -1.
+// Sixteen positions at a time are screened by the run's first and last
+// characters; only those that have both are compared in full.
 int16_t find(int32_t from, int16_t r) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
   const char* lit = plan.lits + plan.runat[r];
-  int32_t n = plan.runlen[r], last = mlen - n;
-  for (int32_t p = from; p <= last; ++p) {
-    auto hit = static_cast<const char*>(std::memchr(mline + p, lit[0], static_cast<size_t>(last - p + 1)));
-    if (hit == nullptr) return -1;
-    p = static_cast<int32_t>(hit - mline);
-    if (std::memcmp(hit + 1, lit + 1, static_cast<size_t>(n - 1)) == 0) return static_cast<int16_t>(p);
+  int32_t n = plan.runlen[r], last = mlen - n, p = from;
+  auto same = [lit, n](int32_t at) {
+    for (int32_t k = 0; k < n; ++k)
+      if (mline[at + k] != lit[k]) return false;
+    return true;
+  };
+  auto head = static_cast<unsigned char>(lit[0]), tail = static_cast<unsigned char>(lit[n - 1]);
+  for (; p + 15 <= last; p += 16) {
+    bytes16 x, y;
+    std::memcpy(&x, mline + p, 16);
+    std::memcpy(&y, mline + p + n - 1, 16);
+    bytes16 hit = (x == head) & (y == tail);
+    uint64_t half[2];
+    std::memcpy(half, &hit, 16);
+    if ((half[0] | half[1]) == 0) continue;
+    unsigned char at[16];
+    std::memcpy(at, &hit, 16);
+    for (int32_t b = 0; b < 16; ++b)
+      if (at[b] && same(p + b)) return static_cast<int16_t>(p + b);
   }
+  for (; p <= last; ++p)
+    if (static_cast<unsigned char>(mline[p]) == head && same(p)) return static_cast<int16_t>(p);
   return -1;
 }
 
