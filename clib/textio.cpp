@@ -144,18 +144,26 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   Handle* h = buffered_input(fd);
   if (!h) return 0;
+  // An LF is dropped only on the way to a character delivered after it,
+  // as fgetc does; one at the end stays unread.
+  uint16_t delivered = h->next;
   while (got < n && h->next < h->end) {
     uint16_t room = static_cast<uint16_t>(n - got), have = static_cast<uint16_t>(h->end - h->next);
     uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);
     std::memcpy(buf + got, h->buf + h->next, k);
     got = static_cast<uint16_t>(got + k);
     h->next = static_cast<uint16_t>(h->next + k);
+    if (k) delivered = h->next;
     if (got == n || h->next == h->end) break;
     char b = h->buf[h->next];
     if (b == CTRL_Z) break;
     h->next++;
-    if (b == '\r') buf[got++] = '\n';
+    if (b == '\r') {
+      buf[got++] = '\n';
+      delivered = h->next;
+    }
   }
+  h->next = delivered;
   return got;
 }
 

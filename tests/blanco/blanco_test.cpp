@@ -192,6 +192,73 @@ TEST(BlancoCopy, FromFileToFile) {
   EXPECT_TRUE(kittest::read_file(dir + "/out") == out);
 }
 
+// expanded: what BLANCO must make of in with these stops, written out
+// character by character.
+std::string expanded(const std::string& in, const Stops& stops) {
+  std::string out;
+  int col = 1;
+  auto stop = [&stops](int c) { return c > 192 || stops.count(c) > 0; };
+  for (char ch : in) {
+    if (ch == '\x1a') break;
+    if (ch == '\n') continue;
+    if (ch == '\r') {
+      out += "\r\n";
+      col = 1;
+    } else if (ch == '\t') {
+      do {
+        out += ' ';
+        if (col <= 192) col++;
+      } while (!stop(col));
+    } else {
+      out += ch;
+      if (col <= 192) col++;
+    }
+  }
+  return out;
+}
+
+// Many buffers' worth of text: tabs everywhere, lines past column 192,
+// lone LFs and CRs, every byte value, and a Ctrl-Z with text after it.
+std::string mixed_text() {
+  std::string in;
+  unsigned seed = 5;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  while (in.size() < 20000) {
+    unsigned r = next() % 20;
+    if (r < 3) in += '\t';
+    else if (r == 3) in += "\r\n";
+    else if (r == 4 && next() % 8 == 0) in += '\n';
+    else if (r == 5 && next() % 8 == 0) in += '\r';
+    else if (r == 6) in += std::string(next() % 250, 'w');
+    else if (r == 7) in += static_cast<char>(next() % 256 == 26 ? 27 : next() % 256);
+    else in += static_cast<char>('a' + next() % 26);
+  }
+  return in + "\x1a" + "after\tthe end\r\n";
+}
+
+TEST(BlancoCopy, ManyBuffersFromFilesAndPipes) {
+  const std::string in = mixed_text();
+  const struct {
+    Args args;
+    Stops stops;
+  } cases[] = {{{}, every(1, 8)}, {{"3", "+5"}, join({3}, every(8, 5))}, {{"+"}, {}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(str(k.stops));
+    const std::string want = expanded(in, k.stops);
+    auto dir = kittest::temp_dir();
+    kittest::write_file(dir + "/in", in);
+    kittest::RunOptions o;
+    o.stdin_file = dir + "/in";
+    o.stdout_file = dir + "/out";
+    auto r = blanco(k.args, "", o);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(kittest::read_file(dir + "/out") == want) << "file to file";
+    r = blanco(k.args, in);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out == want) << "pipe to pipe";
+  }
+}
+
 struct ErrCase {
   Args args;
   std::string err;

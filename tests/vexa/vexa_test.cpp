@@ -82,6 +82,28 @@ TEST(VexaCipher, FilesRoundTripEveryByte) {
   }
 }
 
+// Input of several 4096-byte buffers, so that the key runs on across
+// every refill, from a file and from a pipe.
+TEST(VexaCipher, KeyPairingRunsOnAcrossBuffers) {
+  std::string plain;
+  for (int i = 0; i < 3 * 4096 + 17; i++) plain += static_cast<char>((i * 131 + i / 7) & 0xff);
+  const std::string keys[] = {"K", "seven!!", long_key(81)};
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key.size());
+    auto dir = kittest::temp_dir();
+    kittest::write_file(dir + "/plain", plain);
+    kittest::RunOptions o;
+    o.stdin_file = dir + "/plain";
+    o.stdout_file = dir + "/secret";
+    auto r = vexa({key}, "", o);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(kittest::read_file(dir + "/secret") == cipher(plain, key)) << "file";
+    r = vexa({key}, plain);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out == cipher(plain, key)) << "pipe";
+  }
+}
+
 TEST(VexaCipher, PipeCarriesCtrlZAsData) {
   const std::string plain = all_bytes();
   auto r = vexa({"x~"}, plain);
