@@ -86,6 +86,9 @@ void set_dos_names(bool on);
 
 // Keyboard and ending.
 inline int16_t poll(int16_t pause);                 // key or 0
+// polls: poll(pause) n times in a row, for a run of characters taken at
+// once; the last key, or 0.
+inline int16_t polls(int16_t pause, uint16_t n);
 [[noreturn]] void exit(int code);
 [[noreturn]] void abort(int code);
 
@@ -226,5 +229,13 @@ inline int16_t write(int16_t fd, const char* buf, uint16_t n) {
 }
 
 inline int16_t poll(int16_t pause) { return rt::keyboard ? rt::poll_slow(pause) : 0; }
+
+inline int16_t polls(int16_t pause, uint16_t n) {
+  int16_t key = 0;
+  // Without the keyboard no key is ever waiting, and only a poll could
+  // take it.
+  while (rt::keyboard && n--) key = rt::poll_slow(pause);
+  return key;
+}
 
 }  // namespace clib

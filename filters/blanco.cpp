@@ -1,6 +1,7 @@
 // BLANCO: copies standard input to standard output, turning every tab into
 // the blanks that reach the next tab stop.  Stops come from the command line
 // as columns and repeating intervals; without arguments every 8 columns.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -97,34 +98,48 @@ void put(uint16_t m) {
   if (m && clib::write(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
 }
 
-// expand: the n characters of run, expanded and written at once: the
-// stretches between tabs and newlines are copied whole.
+// first_byte: the memory index of the first non-zero byte of a non-zero word.
+uint16_t first_byte(uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<uint16_t>(std::countr_zero(w) / 8);
+  else return static_cast<uint16_t>(std::countl_zero(w) / 8);
+}
+
+// stretch: how many characters from p on (at most 16, and not past end)
+// are neither tab nor newline; they are copied to out + m meanwhile, which
+// must have room for 16.
+uint16_t stretch(const char* p, const char* end, uint16_t m) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  if (end - p >= 16) {
+    bytes16 x;
+    std::memcpy(&x, p, 16);
+    std::memcpy(out + m, &x, 16);
+    bytes16 hit = (x == '\t') | (x == '\n');
+    uint64_t half[2];
+    std::memcpy(half, &hit, 16);
+    if (half[0]) return first_byte(half[0]);
+    if (half[1]) return static_cast<uint16_t>(8 + first_byte(half[1]));
+    return 16;
+  }
+  uint16_t k = 0;
+  for (; p + k < end && p[k] != '\t' && p[k] != '\n'; k++) out[m + k] = p[k];
+  return k;
+}
+
+// expand: the n characters of run, expanded and written at once.
 void expand(uint16_t n) {
   uint16_t m = 0;
   const char* end = run + n;
-  const char* tab = nullptr;  // the next tab and newline from p on, or end
-  const char* nl = nullptr;
   for (const char* p = run; p < end;) {
-    if (tab == nullptr || tab < p) {
-      tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
-      if (tab == nullptr) tab = end;
-    }
-    if (nl == nullptr || nl < p) {
-      nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (nl == nullptr) nl = end;
-    }
-    const char* stop = tab < nl ? tab : nl;
-    auto plain = static_cast<uint16_t>(stop - p);
-    if (static_cast<size_t>(m + plain + MAXLINE) > sizeof out) {
+    if (m + 16 + MAXLINE + 2 > static_cast<int>(sizeof out)) {
       put(m);
       m = 0;
     }
-    for (uint16_t k = 0; k < plain; k++) clib::poll(1);
-    std::memcpy(out + m, p, plain);
+    uint16_t plain = stretch(p, end, m);
+    clib::polls(1, plain);
     m = static_cast<uint16_t>(m + plain);
     col = static_cast<int16_t>(col + plain > MAXLINE + 1 ? MAXLINE + 1 : col + plain);
-    p = stop;
-    if (p == end) break;
+    p += plain;
+    if (plain == 16 || p == end) continue;
     clib::poll(1);
     if (*p == '\t') {
       std::memset(out + m, ' ', fill[col].blanks);

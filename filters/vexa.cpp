@@ -52,7 +52,7 @@ void prog_main(int16_t argc, char** argv) {
       if (clib::read(clib::STDIN, run, 1) != 1) break;
       n = 1;
     }
-    for (uint16_t k = 0; k < n; k++) clib::poll(1);
+    clib::polls(1, n);
     // A device is never buffered: its bytes come here one at a time.
     if (device && run[0] == clib::CTRL_Z) break;
     combine(run, stream + i, n);
