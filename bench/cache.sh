@@ -3,7 +3,7 @@
 # own tools, to measure the host layer's disk cache: TROVA against grep (a
 # literal, a class and a closure), BLANCO against expand, VEXA against cat.
 # Input and output are regular files in a private directory.  Median of 5
-# runs each, side by side, and the ratio; the outputs are compared too.
+# runs each, taking turns, and the ratio; the outputs are compared too.
 set -eu
 BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 DIR=$(mktemp -d /tmp/cache-bench.XXXXXX)
@@ -28,20 +28,22 @@ perl -e '
   }
   print $buf;' "$SIZE" | head -c "$SIZE" > "$IN"
 
-# median5 out cmd...: the median wall time of 5 runs, in seconds.
-median5() {
+# timed out cmd...: the wall time of one run, in milliseconds.
+timed() {
   local out=$1
   shift
-  for _ in 1 2 3 4 5; do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" < "$IN" > "$out" || true
-    t1=$(date +%s%N)
-    echo $(( (t1 - t0) / 1000000 ))
-  done | sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1000 }'
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" < "$IN" > "$out" || true
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000000 ))
 }
 
-# row name ours-cmd -- theirs-cmd: one line of the table.
+# median: the median of the numbers on standard input, in seconds.
+median() { sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1000 }'; }
+
+# row name ours-cmd -- theirs-cmd: one line of the table.  The two take
+# turns, 5 runs each, so that both meet the same load on the machine.
 row() {
   local name=$1
   shift
@@ -49,9 +51,13 @@ row() {
   while [ "$1" != "--" ]; do ours+=("$1"); shift; done
   shift
   theirs=("$@")
-  local a b same=same
-  a=$(median5 "$DIR/ours" "${ours[@]}")
-  b=$(median5 "$DIR/theirs" "${theirs[@]}")
+  local a b same=same ta=() tb=()
+  for _ in 1 2 3 4 5; do
+    ta+=("$(timed "$DIR/ours" "${ours[@]}")")
+    tb+=("$(timed "$DIR/theirs" "${theirs[@]}")")
+  done
+  a=$(printf '%s\n' "${ta[@]}" | median)
+  b=$(printf '%s\n' "${tb[@]}" | median)
   case $name in
     VEXA*) same=enciphered ;;
     *) cmp -s "$DIR/ours" "$DIR/theirs" || same=differs ;;
