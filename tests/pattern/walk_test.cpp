@@ -207,6 +207,10 @@ const LineCase run_cases[] = {
     {"[x-z]ray:s9", "gray 9", 0},
     {"a?*b?*c", "cba", 0},                      // the runs are all there, not in order
     {"a?*b?*c", "a b c", 1},
+    {"[ab]c", "xbc", 1},                       // one element of width one before the run
+    {"[~a]bc", "abc", 0},
+    {"a*bc", "aaabc", 1},                      // a closure first: every start is tried
+    {"a*bc", "aaab", 0},
     {"b*c", "c", 1},                           // a literal under a closure is not required
     {"ab*c", "ac", 1},
     {"\"abc", "xabc", 0},
