@@ -70,7 +70,6 @@ int16_t console_act(int16_t c) {
 // get_line: fgets and gets; keep_nl stores the newline.
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   if (!s || size < 1) return nullptr;
-  bool cons = iscons(fd);
   int16_t i = 0;
   while (i < size - 1) {
     // Plain bytes straight from the buffer, and the line ends there too (a
@@ -104,7 +103,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
       if (keep_nl) s[i++] = '\n';
       break;
     }
-    if (cons && (c == BS || c == CTRL_X)) {
+    if ((c == BS || c == CTRL_X) && iscons(fd)) {
       for (int16_t n = (c == BS ? 1 : i); n > 0 && i > 0; n--, i--) echo("\b \b", 3);
       continue;
     }

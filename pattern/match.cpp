@@ -327,7 +327,13 @@ int16_t find(int32_t from, int16_t r) {
     return true;
   };
   auto head = static_cast<unsigned char>(lit[0]), tail = static_cast<unsigned char>(lit[n - 1]);
-  for (; p + 15 <= last; p += 16) {
+  for (; p <= last; p += 16) {
+    // The last sixteen end at the end of the line, going back over
+    // positions screened already (or before from), which are not taken.
+    if (p + 15 > last) {
+      if (last < 15) break;
+      p = last - 15;
+    }
     bytes16 x, y;
     std::memcpy(&x, mline + p, 16);
     std::memcpy(&y, mline + p + n - 1, 16);
@@ -338,7 +344,7 @@ int16_t find(int32_t from, int16_t r) {
     unsigned char at[16];
     std::memcpy(at, &hit, 16);
     for (int32_t b = 0; b < 16; ++b)
-      if (at[b] && same(p + b)) return static_cast<int16_t>(p + b);
+      if (at[b] && p + b >= from && same(p + b)) return static_cast<int16_t>(p + b);
   }
   for (; p <= last; ++p)
     if (static_cast<unsigned char>(mline[p]) == head && same(p)) return static_cast<int16_t>(p);

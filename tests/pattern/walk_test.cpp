@@ -221,6 +221,9 @@ const LineCase run_cases[] = {
     {"xxxxxxxxxxxxxxxxy", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy", 1},  // past sixteen positions
     {"xxxxxxxxxxxxxxxxy", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
     {"yz", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaayz", 1},  // at the very end of a long line
+    // A second start in the last sixteen positions, after a false one there.
+    {"ab[c]", "xxxxxxxxxxxxxxxxabxabc", 1},
+    {"ab[c]", "xxxxxxxxxxxxxxxxabxabd", 0},
 };
 
 TEST(Walk, LiteralRunCases) {
