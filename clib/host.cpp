@@ -142,6 +142,10 @@ int16_t devinfo(int16_t h) {
 
 int16_t rename(const char* from, const char* to) {
   write_out();
+  // Files are renamed, not directories: a directory moved aside under a
+  // backup name would be a surprise to whoever asked to write a file.
+  struct stat st;
+  if (::lstat(from, &st) == 0 && S_ISDIR(st.st_mode)) return -1;
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
   // The file system cannot refuse to replace by itself: link refuses too.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ TEST(Files, RenameNeverReplaces) {
   EXPECT_EQ(kittest::read_file(c), "A");
   EXPECT_EQ(clib::fopen(a.c_str(), "r"), 0);
   EXPECT_EQ(clib::rename(a.c_str(), (dir + "/d").c_str()), clib::ERR);
+  std::string sub = dir + "/sub";
+  ::mkdir(sub.c_str(), 0777);
+  EXPECT_EQ(clib::rename(sub.c_str(), (dir + "/e").c_str()), clib::ERR);
+  EXPECT_TRUE(std::filesystem::is_directory(sub));
 }
 
 TEST(Files, Remove) {

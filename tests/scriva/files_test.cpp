@@ -169,6 +169,18 @@ TEST(ScrivaFiles, WriteIntoAMissingDirectory) {
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
 }
 
+TEST(ScrivaFiles, WriteOntoADirectory) {
+  // The write fails and the directory stays where it is, under its name.
+  std::string dir = kittest::temp_dir();
+  write_file(dir + "/t.txt", "a\r\n");
+  ::mkdir((dir + "/sub").c_str(), 0777);
+  kittest::RunResult r = runin(dir, {"t.txt"}, "s/a/b/\nw sub\nq\nl\n");
+  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(r.out, crlf("    1\n"));
+  EXPECT_EQ(names(dir), (std::set<std::string>{"t.txt", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/sub"));
+}
+
 TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   std::string text;
   for (int i = 0; i < 10; i++) text += repeat('a', 48) + "\n";  // 500 bytes
