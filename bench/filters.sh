@@ -1,7 +1,7 @@
 #!/bin/bash
-# cache.sh [bin-dir]: the filters on 100 MB of CR LF text against the host's
-# own tools, to measure the host layer's disk cache: TROVA against grep (a
-# literal, a class and a closure), BLANCO against expand, VEXA against cat.
+# filters.sh [bin-dir]: the filters on 100 MB of CR LF text against the
+# host's own tools: TROVA against grep (a literal, a class and a closure),
+# BLANCO against expand, VEXA against cat.
 # Input and output are regular files in a private directory.  Median of 5
 # runs each, taking turns, and the ratio; the outputs are compared too.
 set -eu
