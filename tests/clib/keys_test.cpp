@@ -13,7 +13,7 @@ namespace {
 // codes: the key codes the probe reads raw from the console for typed keys.
 std::string codes(const std::string& typed, int keys) {
   auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", std::to_string(keys)});
-  kittest::pty_settle(p, 100);
+  EXPECT_TRUE(kittest::pty_await_raw(p));
   kittest::pty_type(p, typed);
   int code = kittest::pty_wait(p);
   EXPECT_EQ(code, 0);
@@ -44,7 +44,7 @@ TEST(Keys, OrdinaryBytesAndControlKeys) {
 
 TEST(Keys, LoneEscape) {
   auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", "2"});
-  kittest::pty_settle(p, 100);
+  ASSERT_TRUE(kittest::pty_await_raw(p));
   kittest::pty_type(p, "\x1b");
   kittest::pty_settle(p, 300);
   kittest::pty_type(p, "[");
@@ -55,12 +55,11 @@ TEST(Keys, LoneEscape) {
 
 TEST(Keys, TerminalModeIsGivenBack) {
   auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", "1"});
-  kittest::pty_settle(p, 100);
+  ASSERT_TRUE(kittest::pty_await_raw(p));
   EXPECT_FALSE(kittest::pty_is_cooked(p));
   kittest::pty_type(p, "k");
-  kittest::pty_settle(p, 200);
+  EXPECT_EQ(kittest::pty_wait(p), 0);
   EXPECT_TRUE(kittest::pty_is_cooked(p));
-  kittest::pty_wait(p);
 }
 
 }  // namespace
