@@ -29,6 +29,9 @@ int16_t open(const char* name, int16_t access);
 int16_t close(int16_t h);
 int32_t read(int16_t h, char* buf, uint16_t n);    // fewer than n only at the end
 int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
+// write_run: n bytes as transfers of piece bytes each, the last one maybe
+// shorter, just as that many writes would go; stops at the first failure.
+int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece);
 int16_t seek(int16_t h, int32_t offset, int16_t origin);
 // commit: writes out what the host layer holds for h (DOS's commit file);
 // 0, or -1 when held bytes could not be written.

@@ -1,8 +1,9 @@
 // The host layer's reads, writes and moves, through a disk cache: writes to
 // a regular file are held and written out in large pieces, reads from a
 // regular file or a pipe are served from a read-ahead buffer.  Held bytes
-// go out before any other transfer, move, open or close, so every stream's
-// bytes reach their files in the order the runtime wrote them.
+// go out before the host is asked for any other transfer, move, open or
+// close, so every stream's bytes reach their files in the order the runtime
+// wrote them; a read the read-ahead can serve asks the host nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +104,6 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
-  write_out();
   if (s->read_error) {
     s->read_error = false;
     return -1;
@@ -111,6 +111,10 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   classify(*s);
   bool cached = s->cache != Cache::none;
   if (cached && !s->ahead) s->ahead = new char[CACHE_SIZE];
+  // Bytes held for this very file go out first, so that the read sees them.
+  if (dirty >= 0 && s->cache == Cache::both && slots[dirty].dev == s->dev &&
+      slots[dirty].ino == s->ino)
+    write_out();
   // A pipe hands out what has arrived so far; only the end of the data or
   // an error may make a read short, or the rest of the input would be lost.
   uint16_t got = 0;
@@ -123,6 +127,10 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
       got = static_cast<uint16_t>(got + k);
       continue;
     }
+    // Held bytes go out before the host is asked for anything: a read from
+    // the read-ahead touches no file, but one from the host may wait on a
+    // partner that looks at them.
+    write_out();
     ssize_t r = cached ? os_read(s->os, s->ahead, CACHE_SIZE) : os_read(s->os, buf + got, n - got);
     if (r == 0) break;
     if (r < 0) {
@@ -140,14 +148,22 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   return got;
 }
 
+namespace {
+
+// join: the bytes join those the handle holds when they fit and nothing has
+// failed since (the holding handle has had its read-ahead dropped); false
+// when the long way must be taken.
+bool join(int16_t h, const char* buf, uint16_t n) {
+  if (h != dirty || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
+  std::memcpy(slots[h].held + slots[h].hlen, buf, n);
+  slots[h].hlen += n;
+  return true;
+}
+
+}  // namespace
+
 int16_t write(int16_t h, const char* buf, uint16_t n) {
-  // The handle holding bytes has had its read-ahead dropped and nothing
-  // has failed since: the bytes join the held ones while they fit.
-  if (h == dirty && slots[h].hlen + n <= CACHE_SIZE && !slots[h].write_error) {
-    std::memcpy(slots[h].held + slots[h].hlen, buf, n);
-    slots[h].hlen += n;
-    return 0;
-  }
+  if (join(h, buf, n)) return 0;
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
@@ -170,6 +186,17 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   std::memcpy(s->held + s->hlen, buf, n);
   s->hlen += n;
   dirty = h;
+  return 0;
+}
+
+int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
+  if (join(h, buf, n)) return 0;  // all the pieces in one copy
+  if (piece == 0) piece = n;
+  for (uint16_t done = 0; done < n;) {
+    uint16_t k = n - done < piece ? static_cast<uint16_t>(n - done) : piece;
+    if (write(h, buf + done, k) != 0) return -1;
+    done = static_cast<uint16_t>(done + k);
+  }
   return 0;
 }
 

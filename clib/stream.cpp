@@ -63,6 +63,21 @@ int16_t to_output(int16_t fd, Handle* h) {
   return 0;
 }
 
+// send: n bytes as buffers of h's size would go out, the last one maybe
+// not full: each buffer in host pieces of at most 512 bytes.  0, or -1 with
+// the error flag set.
+int16_t send(int16_t fd, Handle* h, const char* b, uint16_t n) {
+  int16_t r = 0;
+  if (h->size <= HOST_PIECE) {
+    r = host::write_run(fd, b, n, h->size);
+  } else {
+    for (uint16_t done = 0; r == 0 && done < n; done = static_cast<uint16_t>(done + h->size))
+      r = host::write_run(fd, b + done, min16(h->size, n - done), HOST_PIECE);
+  }
+  if (r != 0) h->state |= F_ERR;
+  return r;
+}
+
 }  // namespace
 
 constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
@@ -73,15 +88,7 @@ int16_t flush(int16_t fd) {
   uint16_t held = h->next;
   h->next = 0;
   h->use = Use::empty;
-  for (uint16_t done = 0; done < held;) {
-    uint16_t piece = min16(HOST_PIECE, held - done);
-    if (host::write(fd, h->buf + done, piece) != 0) {
-      h->state |= F_ERR;
-      return -1;
-    }
-    done = static_cast<uint16_t>(done + piece);
-  }
-  return 0;
+  return send(fd, h, h->buf, held);
 }
 
 int16_t fetch_slow(int16_t fd) {
@@ -125,6 +132,17 @@ int16_t put_bytes(int16_t fd, const char* b, uint16_t n) {
     h->short_fill = false;
   }
   while (n) {
+    if (h->next == 0 && n >= h->size) {
+      // Whole buffers go to the host straight from the caller's bytes, in
+      // the very transfers a full buffer would have made.
+      uint16_t whole = static_cast<uint16_t>(n - n % h->size);
+      h->use = Use::empty;
+      if (send(fd, h, b, whole) != 0) return -1;
+      b += whole;
+      n = static_cast<uint16_t>(n - whole);
+      if (n) h->use = Use::output;
+      continue;
+    }
     uint16_t k = min16(h->size - h->next, n);
     std::memcpy(h->buf + h->next, b, k);
     h->next = static_cast<uint16_t>(h->next + k);

@@ -13,10 +13,11 @@ namespace {
 std::string visible(const std::string& path) {
   int16_t fd = clib::fopen(path.c_str(), "r");
   EXPECT_GT(fd, 0);
+  std::string seen;
   char buf[600];
-  uint16_t n = clib::read(fd, buf, sizeof buf);
+  for (uint16_t n; (n = clib::read(fd, buf, sizeof buf)) > 0;) seen.append(buf, n);
   clib::fclose(fd);
-  return std::string(buf, n);
+  return seen;
 }
 
 TEST(Buffer, OutputIsHeldUntilTheBufferIsFull) {
@@ -30,6 +31,37 @@ TEST(Buffer, OutputIsHeldUntilTheBufferIsFull) {
   EXPECT_EQ(visible(path).size(), 32u);
   EXPECT_EQ(clib::fclose(fd), 0);
   EXPECT_EQ(visible(path).size(), 33u);
+}
+
+TEST(Buffer, LongWritesGoOutAsFullBuffersWould) {
+  // A write longer than the buffer leaves behind exactly what byte-by-byte
+  // buffering would: every full buffer out, the rest held.
+  struct Case {
+    uint16_t size, before, n;
+  } cases[] = {
+      {32, 0, 31}, {32, 0, 32}, {32, 0, 33}, {32, 5, 27}, {32, 5, 100},
+      {32, 31, 4096}, {32, 0, 5000}, {100, 0, 250}, {100, 99, 1}, {1000, 0, 2500},
+      {1000, 400, 600}, {1000, 1, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.before << " " << c.n);
+    std::string path = clibtest::temp_file("");
+    int16_t fd = clib::fopen(path.c_str(), "w");
+    ASSERT_EQ(clib::auxbuf(fd, c.size), 0);
+    std::string expect;
+    for (uint16_t i = 0; i < c.before; i++) expect.push_back(static_cast<char>('a' + i % 26));
+    for (char b : expect) clib::fputc(b, fd);
+    std::string run;
+    for (uint16_t i = 0; i < c.n; i++) run.push_back(static_cast<char>('A' + i % 23));
+    EXPECT_EQ(clib::write(fd, run.data(), c.n), static_cast<int16_t>(c.n));
+    expect += run;
+    size_t out = expect.size() - expect.size() % c.size;
+    EXPECT_EQ(visible(path), expect.substr(0, out));
+    clib::fputc('!', fd);
+    EXPECT_EQ(clib::fgetc(fd), -1);  // the change of direction writes the rest out
+    EXPECT_EQ(visible(path), expect + "!");
+    EXPECT_EQ(clib::fclose(fd), 0);
+  }
 }
 
 TEST(Buffer, WriteAfterReadLandsAfterTheLastByteDelivered) {

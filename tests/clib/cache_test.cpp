@@ -28,6 +28,22 @@ TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
   EXPECT_TRUE(kittest::read_file(o.stdout_file) == expect) << kittest::read_file(o.stdout_file).substr(0, 200);
 }
 
+TEST(Cache, HeldOutputReachesItsFileBeforeTheProgramWaits) {
+  // The question leaves the runtime's buffer whole; the partner answers
+  // only once it can read the question in the file, and gives up after
+  // five seconds.
+  std::string dir = kittest::temp_dir();
+  std::string cmd =
+      "mkfifo p && (" + kittest::program("clibprobe2") + " ask < p > out &) && exec 3> p && "
+      "i=0; until grep -q question out || [ $i -ge 500 ]; do sleep 0.01; i=$((i+1)); done; "
+      "if [ $i -lt 500 ]; then echo seen; else echo missed; fi; printf 'answer\\r\\n' >&3; exec 3>&-; while [ $(wc -l < out) -lt 2 ]; do sleep 0.01; done; cat out";
+  kittest::RunOptions o;
+  o.cwd = dir;
+  o.timeout_seconds = 20;
+  auto r = kittest::run("/bin/sh", {"-c", cmd}, "", o);
+  EXPECT_EQ(r.out, "seen\nquestion? ......................\r\nanswer\r\n");
+}
+
 TEST(Cache, DirectionChangesBeyondTheCache) {
   std::string text;
   for (int i = 0; i < 200000; i++) text.push_back(static_cast<char>('a' + i % 26));

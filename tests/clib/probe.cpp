@@ -11,6 +11,8 @@
 //                       failed fputc, the fclose result
 //   mix N               N lines each on standard output and error, in turn
 //   first               the first line of standard input
+//   ask                 a 32-byte question line, then the first line of
+//                       standard input
 //   mem N op...         the data space set to N before start-up; memory
 //                       steps (see memory_op), then avail
 #include <cstdlib>
@@ -83,6 +85,9 @@ void prog_main(int16_t argc, char** argv) {
       clib::fprintf(clib::STDERR, "err %d\n", i);
     }
   } else if (is(mode, "first")) {
+    if (clib::fgets(line, 100, clib::STDIN)) clib::printf("%s", line);
+  } else if (is(mode, "ask")) {
+    clib::printf("question? ......................\n");
     if (clib::fgets(line, 100, clib::STDIN)) clib::printf("%s", line);
   } else if (is(mode, "mem")) {
     for (int16_t i = 3; i < argc; i++) memory_op(argv[i]);
