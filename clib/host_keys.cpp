@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "clib/host.h"
+#include "clib/host_slot.h"
 
 namespace clib::host {
 
@@ -225,6 +226,9 @@ bool key_waiting() {
 }
 
 int16_t read_key() {
+  // Waiting for someone at the keyboard: what the files were given so far
+  // is in them by then.
+  if (qlen == 0) write_out();
   if (kbd < 0 || !decode(true)) return -1;
   return pop();
 }

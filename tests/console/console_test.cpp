@@ -2,6 +2,7 @@
 // the terminal's mode, and the same program when no terminal is involved.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -175,6 +176,29 @@ TEST(Console, CtrlSThenCtrlCEndsTheRun) {
     EXPECT_EQ(kittest::pty_wait(c.p), e.ctrl_c);
     EXPECT_EQ(kittest::read_file(c.err_file), e.report);
   }
+}
+
+// Output going to a file is in the file by the time the program waits for
+// the next key, as far as it has left the runtime's buffer.
+TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
+  std::string dir = kittest::temp_dir();
+  PtyOptions o;
+  o.stdout_file = dir + "/out";
+  Pty p = kittest::pty_start(kittest::program("tprog2"), {"lines"}, o);
+  ASSERT_TRUE(kittest::pty_await_raw(p));
+  std::string line(40, 'k');
+  kittest::pty_type(p, line + "\r");
+  ASSERT_TRUE(kittest::pty_expect(p, line + "\r\n"));
+  std::string expect = "29:" + line + "$\r\n";
+  std::string got;
+  for (int i = 0; i < 500 && got.size() < 32; i++) {
+    ::usleep(10000);
+    got = kittest::read_file(o.stdout_file);
+  }
+  EXPECT_EQ(got, expect.substr(0, 32));
+  kittest::pty_type(p, "\x1a");
+  EXPECT_EQ(kittest::pty_wait(p), 0);
+  EXPECT_EQ(kittest::read_file(o.stdout_file), expect + "eof\r\n");
 }
 
 // Reading from a file while the output goes to the screen: the keyboard
