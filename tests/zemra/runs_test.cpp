@@ -194,6 +194,20 @@ TEST(Listing, PagesOf66Lines) {
   EXPECT_EQ(got[133].substr(0, 4), "I115");
 }
 
+// Listing and standard error in one file: the statistics come when the
+// listing's last bytes still wait in its 32-byte buffer.
+TEST(Listing, SharesAFileWithStandardError) {
+  std::string dir = dir_with({{"pages.mit", fixture("pages.mit")}});
+  kittest::RunOptions o;
+  o.stdout_file = dir + "/all";
+  o.stderr_to_stdout = true;
+  ASSERT_EQ(zemra({"pages"}, dir, o).code, 0);
+  std::string listing = fixture("pages.lst");
+  size_t cut = listing.size() - listing.size() % 32;
+  EXPECT_EQ(kittest::read_file(o.stdout_file), BANNER + report(120, 1, 120, 1801) + listing.substr(0, cut) +
+                                                   stats(120, 727) + listing.substr(cut));
+}
+
 // Every fatal end: the message after the banner, the exit code, and the
 // copy in a listing on a pipe (a pipe is not the console).
 TEST(Failures, MessagesAndExitCodes) {
