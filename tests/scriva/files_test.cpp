@@ -105,6 +105,12 @@ TEST(ScrivaFiles, Backups) {
   EXPECT_EQ(r.err, crlf("\aerror\n"));
   EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
   EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
+  // A new file has nothing to move aside: it is written, and the other
+  // file stays.
+  r = runin(d, {}, "a\nfresh\n.\nw a.new\n");
+  EXPECT_EQ(r.err, "  ");  // the prompts of the two typed lines
+  EXPECT_EQ(read_file(d + "/a.new"), "fresh\r\n");
+  EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
 }
 
 TEST(ScrivaFiles, PermissionBitsSurviveAWrite) {
