@@ -44,6 +44,10 @@ int16_t copymode(const char* name, int16_t h);
 // file system would, when they do not exist as written.
 void set_dos_names(bool on);
 
+// watch_signals: a signal from outside that ends the process first writes
+// out what the host layer holds and gives the terminal back.
+void watch_signals();
+
 // Keyboard.  take_keyboard puts the controlling terminal into key mode when
 // standard input or output is a terminal; without it no key is ever waiting.
 void take_keyboard();

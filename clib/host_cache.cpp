@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "clib/host.h"
@@ -26,6 +28,15 @@ Slot slots[20] = {
 namespace {
 
 int16_t dirty = -1;  // the one handle holding bytes, or -1
+volatile std::sig_atomic_t writing = 0;  // write_out is under way
+
+// hold: adds bytes to those s holds.  The count grows only once they are in
+// place, so a signal handler writing them out sees whole bytes only.
+void hold(Slot& s, const char* buf, uint16_t n) {
+  std::memcpy(s.held + s.hlen, buf, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  s.hlen += n;
+}
 
 void classify(Slot& s) {
   if (s.cache != Cache::unknown) return;
@@ -84,12 +95,22 @@ bool os_write(int os, const char* b, uint32_t n) {
 
 void write_out() {
   if (dirty < 0) return;
+  writing = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   Slot& s = slots[dirty];
   dirty = -1;
   uint32_t n = s.hlen;
   s.hlen = 0;
   if (!os_write(s.os, s.held, n)) s.write_error = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  writing = 0;
   written(s);
+}
+
+void write_out_at_signal() {
+  if (dirty < 0 || writing) return;
+  const Slot& s = slots[dirty];
+  os_write(s.os, s.held, s.hlen);
 }
 
 void cache_forget(Slot& s) {
@@ -155,8 +176,7 @@ namespace {
 // when the long way must be taken.
 bool join(int16_t h, const char* buf, uint16_t n) {
   if (h != dirty || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
-  std::memcpy(slots[h].held + slots[h].hlen, buf, n);
-  slots[h].hlen += n;
+  hold(slots[h], buf, n);
   return true;
 }
 
@@ -183,8 +203,8 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
     }
   }
   if (!s->held) s->held = new char[CACHE_SIZE];
-  std::memcpy(s->held + s->hlen, buf, n);
-  s->hlen += n;
+  hold(*s, buf, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   dirty = h;
   return 0;
 }

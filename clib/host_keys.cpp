@@ -26,8 +26,9 @@ int qhead = 0, qlen = 0;
 
 constexpr int ESC_WAIT_MS = 40;  // a lone ESC: nothing follows within this
 
-// Signals from outside that end the process: the terminal is given back
-// first, then the signal does what it would have done.
+// Signals from outside that end the process: the held bytes go to their
+// file and the terminal is given back first, then the signal does what it
+// would have done.
 const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
@@ -40,6 +41,7 @@ void restore_mode() {
 
 void on_fatal_signal(int sig) {
   int e = errno;
+  write_out_at_signal();
   restore_mode();
   ::signal(sig, SIG_DFL);
   sigset_t set;
@@ -197,6 +199,8 @@ bool decode(bool wait) {
 
 }  // namespace
 
+void watch_signals() { catch_fatal_signals(); }
+
 void take_keyboard() {
   if (kbd >= 0 || !(::isatty(0) || ::isatty(1))) return;
   kbd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -212,7 +216,6 @@ void take_keyboard() {
   t.c_oflag &= ~OPOST;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  catch_fatal_signals();
   std::atexit(restore_mode);
   if (::tcsetattr(kbd, TCSANOW, &t) == 0) changed = true;
 }

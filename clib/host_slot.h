@@ -39,6 +39,9 @@ bool os_write(int os, const char* b, uint32_t n);
 // write_out: writes out the held bytes, if any handle holds some; a failure
 // waits on that handle for its next write or close.
 void write_out();
+// write_out_at_signal: writes out the held bytes from a signal handler that
+// is about to end the process (nothing when write_out was interrupted).
+void write_out_at_signal();
 // cache_forget: gives back what the handle's cache holds before it closes,
 // putting the host position back over bytes read ahead of the runtime.
 void cache_forget(Slot& s);

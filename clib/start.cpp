@@ -70,6 +70,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   }
   int16_t count = split_tail(copy_tail(argc, argv), vector);
   buffer_std();
+  host::watch_signals();
   host::take_keyboard();
   keyboard = host::keyboard_taken();
   main_fn(count, vector);

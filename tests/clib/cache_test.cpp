@@ -44,6 +44,25 @@ TEST(Cache, HeldOutputReachesItsFileBeforeTheProgramWaits) {
   EXPECT_EQ(r.out, "seen\nquestion? ......................\r\nanswer\r\n");
 }
 
+TEST(Cache, HeldBytesReachTheFileWhenASignalEndsTheProgram) {
+  // 1000 bytes: 992 have left the runtime's 32-byte buffer and are the
+  // host layer's to keep; the signal still ends the program as it would.
+  // (A background job of sh ignores SIGINT, so TERM and HUP stand for all.)
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    std::string dir = kittest::temp_dir();
+    std::string cmd = kittest::program("clibprobe2") + " hold 1000 > out 2> err & p=$!; "
+                      "until grep -q held err; do sleep 0.01; done; kill -" + std::string(sig) +
+                      " $p; wait $p; echo $?; wc -c < out";
+    kittest::RunOptions o;
+    o.cwd = dir;
+    o.timeout_seconds = 20;
+    auto r = kittest::run("/bin/sh", {"-c", cmd}, "", o);
+    int code = std::string(sig) == "TERM" ? 143 : 129;
+    EXPECT_EQ(r.out, std::to_string(code) + "\n992\n");
+  }
+}
+
 TEST(Cache, DirectionChangesBeyondTheCache) {
   std::string text;
   for (int i = 0; i < 200000; i++) text.push_back(static_cast<char>('a' + i % 26));

@@ -13,8 +13,12 @@
 //   first               the first line of standard input
 //   ask                 a 32-byte question line, then the first line of
 //                       standard input
+//   hold N              N bytes on standard output, "held" straight to the
+//                       host's standard error, then wait for a signal
 //   mem N op...         the data space set to N before start-up; memory
 //                       steps (see memory_op), then avail
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +93,11 @@ void prog_main(int16_t argc, char** argv) {
   } else if (is(mode, "ask")) {
     clib::printf("question? ......................\n");
     if (clib::fgets(line, 100, clib::STDIN)) clib::printf("%s", line);
+  } else if (is(mode, "hold")) {
+    for (int16_t i = 0; i < n; i++) clib::fputc('h', clib::STDOUT);
+    // Past the runtime, so that nothing the host layer holds is moved.
+    if (::write(2, "held\n", 5) != 5) clib::exit(9);
+    for (;;) ::pause();
   } else if (is(mode, "mem")) {
     for (int16_t i = 3; i < argc; i++) memory_op(argv[i]);
     clib::printf("%u\n", clib::avail(0));
