@@ -211,7 +211,11 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
 
 int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
   if (join(h, buf, n)) return 0;  // all the pieces in one copy
-  if (piece == 0) piece = n;
+  // What is never held goes out as it comes: the pieces of one run come at
+  // once, so they can go in one transfer.
+  Slot* s = slot(h);
+  if (s && s->kind == Kind::file) classify(*s);
+  if (piece == 0 || (s && s->cache != Cache::both)) piece = n;
   for (uint16_t done = 0; done < n;) {
     uint16_t k = n - done < piece ? static_cast<uint16_t>(n - done) : piece;
     if (write(h, buf + done, k) != 0) return -1;
