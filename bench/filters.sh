@@ -72,3 +72,8 @@ row "TROVA class" "$BIN/TROVA" '[x-z]ray:s[0-9][0-9]9' -- grep -e '[x-z]ray [0-9
 row "TROVA closure" "$BIN/TROVA" 'quebec?*zulu?*77' -- grep -e 'quebec.*zulu.*77'
 row "BLANCO" "$BIN/BLANCO" -- expand
 row "VEXA" "$BIN/VEXA" key -- cat
+
+# Into a pipe, where output is never held back: every full 32-byte buffer
+# is one host write (no target; for comparison).
+row "TROVA | cat" sh -c "\"$BIN/TROVA\" alpha | cat" -- sh -c "grep -e alpha | cat"
+row "VEXA | cat" sh -c "\"$BIN/VEXA\" key | cat" -- sh -c "cat | cat"
