@@ -47,7 +47,6 @@ void load() {
   clear(optbl, OPCNT);
   clear(mitbl, MICNT);
   int16_t fd = vasm::open(mitfn, "r");
-  clib::auxbuf(fd, IOBUF);  // on failure the small buffer stays
   char line[LINEMAX + 1];
   while (clib::fgets(line, LINEMAX + 1, fd)) {
     clib::poll(1);

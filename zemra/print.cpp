@@ -53,7 +53,6 @@ static void cut(char* line) {
 
 void print() {
   int16_t fd = vasm::open(mitfn, "r");
-  clib::auxbuf(fd, IOBUF);  // on failure the small buffer stays
   int16_t lines = 1;
   header(lines);
   char line[LINEMAX + 1];

@@ -22,9 +22,6 @@ constexpr uint16_t OTCELLS = 0xC6 + OTPLUS;
 constexpr int16_t FNAMEMAX = 41;  // file names: 41 characters and a terminator
 constexpr int16_t LINEMAX = 80;   // table source lines: 80 characters and a terminator
 constexpr int16_t FIELDMAX = 11;  // mnemonic or operand key and its terminator
-// Buffer for the table source and the listing: a run costs few host
-// transfers (the default 32 bytes would make thousands).
-constexpr uint16_t IOBUF = 4096;
 
 // Settings (driver).
 extern uint16_t hdw;
