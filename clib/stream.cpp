@@ -133,8 +133,8 @@ int16_t put_bytes(int16_t fd, const char* b, uint16_t n) {
   }
   while (n) {
     if (h->next == 0 && n >= h->size) {
-      // Whole buffers go to the host straight from the caller's bytes, in
-      // the very transfers a full buffer would have made.
+      // Whole buffers go to the host straight from the caller's bytes, as
+      // full buffers would go (see send): no copy through the buffer.
       uint16_t whole = static_cast<uint16_t>(n - n % h->size);
       h->use = Use::empty;
       if (send(fd, h, b, whole) != 0) return -1;

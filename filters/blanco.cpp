@@ -164,7 +164,7 @@ void prog_main(int16_t argc, char** argv) {
   setfill();
   // Output to a device goes out character by character, each after its
   // poll; other output is buffered anyway, so the input held in the buffer
-  // is expanded and written at once: the same host transfers.
+  // is expanded and written at once: the same bytes, in fewer calls.
   bool runs = clib::isatty(clib::STDOUT) == 0;
   col = 1;
   for (;;) {

@@ -41,7 +41,7 @@ void prog_main(int16_t argc, char** argv) {
   bool device = clib::isatty(clib::STDIN) != 0;
   // Output to a device goes out byte by byte, each after its poll; other
   // output is buffered anyway, so a run of input held in the buffer is
-  // taken, enciphered and written at once: the same host transfers.
+  // taken, enciphered and written at once: the same bytes, in fewer calls.
   bool runs = clib::isatty(clib::STDOUT) == 0;
   // The key repeated, so that a run is combined with one stretch of it.
   for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
