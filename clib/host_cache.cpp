@@ -52,6 +52,18 @@ void classify(Slot& s) {
   }
 }
 
+// same_file: both handles are on one regular file.
+bool same_file(const Slot& a, const Slot& b) {
+  return a.cache == Cache::both && b.cache == Cache::both && a.dev == b.dev && a.ino == b.ino;
+}
+
+// reported: a failure kept for the handle's next call, handed over once.
+bool reported(bool& failure) {
+  bool was = failure;
+  failure = false;
+  return was;
+}
+
 // drop_ahead: forgets the bytes read ahead of a regular file, moving the
 // host position back over them; false when the move fails.
 bool drop_ahead(Slot& s) {
@@ -64,8 +76,7 @@ bool drop_ahead(Slot& s) {
 // file read it anew.
 void written(const Slot& s) {
   for (Slot& o : slots) {
-    if (&o != &s && o.cache == Cache::both && o.alen > o.apos && o.dev == s.dev && o.ino == s.ino)
-      drop_ahead(o);
+    if (&o != &s && o.alen > o.apos && same_file(o, s)) drop_ahead(o);
   }
 }
 
@@ -77,13 +88,8 @@ ssize_t os_read(int os, char* b, uint32_t n) {
   }
 }
 
-}  // namespace
-
-Slot* slot(int16_t h) {
-  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
-  return &slots[h];
-}
-
+// os_write: all n bytes to a host descriptor, again when interrupted;
+// false on failure.
 bool os_write(int os, const char* b, uint32_t n) {
   for (uint32_t done = 0; done < n;) {
     ssize_t r = ::write(os, b + done, n - done);
@@ -91,6 +97,13 @@ bool os_write(int os, const char* b, uint32_t n) {
     else if (r == 0 || errno != EINTR) return false;
   }
   return true;
+}
+
+}  // namespace
+
+Slot* slot(int16_t h) {
+  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
+  return &slots[h];
 }
 
 void write_out() {
@@ -125,17 +138,12 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
-  if (s->read_error) {
-    s->read_error = false;
-    return -1;
-  }
+  if (reported(s->read_error)) return -1;
   classify(*s);
   bool cached = s->cache != Cache::none;
   if (cached && !s->ahead) s->ahead = new char[CACHE_SIZE];
   // Bytes held for this very file go out first, so that the read sees them.
-  if (dirty >= 0 && s->cache == Cache::both && slots[dirty].dev == s->dev &&
-      slots[dirty].ino == s->ino)
-    write_out();
+  if (dirty >= 0 && same_file(slots[dirty], *s)) write_out();
   // A pipe hands out what has arrived so far; only the end of the data or
   // an error may make a read short, or the rest of the input would be lost.
   uint16_t got = 0;
@@ -189,18 +197,12 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   if (s->kind == Kind::nulldev) return 0;
   if (dirty != h) write_out();
   classify(*s);
-  if (s->write_error) {  // held bytes of this handle were lost: say so now
-    s->write_error = false;
-    return -1;
-  }
+  if (reported(s->write_error)) return -1;  // held bytes of this handle were lost
   if (s->cache != Cache::both) return os_write(s->os, buf, n) ? 0 : -1;
   if (s->alen > s->apos && !drop_ahead(*s)) return -1;
   if (s->hlen + n > CACHE_SIZE) {
     write_out();
-    if (s->write_error) {
-      s->write_error = false;
-      return -1;
-    }
+    if (reported(s->write_error)) return -1;
   }
   if (!s->held) s->held = new char[CACHE_SIZE];
   hold(*s, buf, n);
@@ -214,7 +216,7 @@ int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
   // What is never held goes out as it comes: the pieces of one run come at
   // once, so they can go in one transfer.
   Slot* s = slot(h);
-  if (s && s->kind == Kind::file) classify(*s);
+  if (s) classify(*s);
   if (piece == 0 || (s && s->cache != Cache::both)) piece = n;
   for (uint16_t done = 0; done < n;) {
     uint16_t k = n - done < piece ? static_cast<uint16_t>(n - done) : piece;
@@ -228,9 +230,7 @@ int16_t commit(int16_t h) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (dirty == h) write_out();
-  if (!s->write_error) return 0;
-  s->write_error = false;
-  return -1;
+  return reported(s->write_error) ? -1 : 0;
 }
 
 int16_t seek(int16_t h, int32_t offset, int16_t origin) {

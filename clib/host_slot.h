@@ -33,8 +33,6 @@ struct Slot {
 extern Slot slots[20];
 
 Slot* slot(int16_t h);
-// os_write: all n bytes to a host descriptor; false on failure.
-bool os_write(int os, const char* b, uint32_t n);
 
 // write_out: writes out the held bytes, if any handle holds some; a failure
 // waits on that handle for its next write or close.
