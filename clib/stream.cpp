@@ -78,6 +78,15 @@ int16_t send(int16_t fd, Handle* h, const char* b, uint16_t n) {
   return r;
 }
 
+// reset: the handle as an open or a close leaves it, its buffer empty.
+void reset(Handle* h, uint8_t state, Use use) {
+  h->state = state;
+  h->cons = Cons::undecided;
+  h->use = use;
+  h->short_fill = false;
+  h->next = h->end = 0;
+}
+
 }  // namespace
 
 constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
@@ -190,13 +199,8 @@ int16_t fopen(const char* name, const char* mode) {
       return 0;
   }
   if (fd <= 0 || fd >= NHANDLES) return 0;
-  Handle* h = &handles[fd];
-  h->state = F_OPEN;
-  h->cons = Cons::undecided;
-  h->short_fill = false;
-  h->next = h->end = 0;
   int16_t info = host::devinfo(fd);
-  h->use = (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered;
+  reset(&handles[fd], F_OPEN, (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered);
   return fd;
 }
 
@@ -209,11 +213,7 @@ int16_t fclose(int16_t fd) {
     return ERR;
   }
   int16_t r = host::close(fd) == 0 ? 0 : ERR;
-  h->state = 0;
-  h->cons = Cons::undecided;
-  h->use = Use::unbuffered;
-  h->short_fill = false;
-  h->next = h->end = 0;
+  reset(h, 0, Use::unbuffered);
   return r;
 }
 
