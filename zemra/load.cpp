@@ -24,6 +24,13 @@ uint16_t get_hw(const char* field, const char* line) {
 
 bool hw_ok(uint16_t code) { return (code & 7) <= hdw && (code >> 4 & 7) <= hdw; }
 
+bool accepted(const char* line, uint16_t* code) {
+  const char* field = vasm::skip(1, line);
+  if (vasm::atend(static_cast<unsigned char>(*field))) return false;
+  *code = get_hw(field, line);
+  return hw_ok(*code);
+}
+
 const char* get_mn(const char* line, char* buf, int16_t size) {
   const char* p = vasm::skip(3, line);
   prefix = *p == '+';
@@ -50,10 +57,8 @@ void load() {
   char line[LINEMAX + 1];
   while (clib::fgets(line, LINEMAX + 1, fd)) {
     clib::poll(1);
-    const char* field = vasm::skip(1, line);
-    if (vasm::atend(static_cast<unsigned char>(*field))) continue;
-    uint16_t code = get_hw(field, line);
-    if (!hw_ok(code)) continue;
+    uint16_t code;
+    if (!accepted(line, &code)) continue;
     stow_mn(line);
     stow_op(line);
     stow_mi(line);

@@ -59,9 +59,8 @@ void print() {
   char field[FIELDMAX];
   while (clib::fgets(line, LINEMAX + 1, fd)) {
     clib::poll(1);
-    const char* first = vasm::skip(1, line);
-    if (vasm::atend(static_cast<unsigned char>(*first))) continue;
-    if (!hw_ok(get_hw(first, line))) continue;
+    uint16_t code;
+    if (!accepted(line, &code)) continue;
     cut(line);
     const char* text = get_mn(line, field, FIELDMAX);
     if (++lines > PAGELINES) lines = header(lines);

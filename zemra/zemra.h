@@ -72,6 +72,9 @@ int16_t is(const char* s, const char* token);
 uint16_t get_hw(const char* field, const char* line);
 // hw_ok: both level fields of code are within the selected level hdw.
 bool hw_ok(uint16_t code);
+// accepted: line holds an instruction for the selected level; its hardware
+// code goes to code.  Blank and comment lines are passed over.
+bool accepted(const char* line, uint16_t* code);
 // get_mn: the upper-cased mnemonic of line into buf (size bytes), prefix
 // set; returns where the mnemonic text begins in line.
 const char* get_mn(const char* line, char* buf, int16_t size);
