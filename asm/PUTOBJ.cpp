@@ -22,6 +22,12 @@ const char* ofn = "";
 
 namespace {
 
+// Record types; where there are two, the next one up is the form with
+// 32-bit fields, which pick chooses.
+constexpr uint16_t THEADR = 0x80, COMENT = 0x88, MODEND = 0x8A, EXTDEF = 0x8C, PUBDEF = 0x90,
+                   LNAMES = 0x96, SEGDEF = 0x98, GRPDEF = 0x9A, FIXUPP = 0x9C, LEDATA = 0xA0,
+                   LIDATA = 0xA2;
+
 // room: content bytes the open record can still take, keeping one for the
 // checksum.
 uint16_t room() { return static_cast<uint16_t>(1026 - onext); }
@@ -116,7 +122,7 @@ void begdata(uint16_t type, uint16_t width, uint16_t fixwidth, uint16_t seg, uin
 void enddata() {
   oclose();
   if (fnext == fbuf) return;
-  uint16_t type = fixuse == 2 ? 0x9C : 0x9D;
+  uint16_t type = pick(fixuse, FIXUPP);
   oopen(type);
   for (uint8_t* p = fbuf; p < fnext; p += *p) {
     if (room() < *p) {
@@ -136,26 +142,26 @@ void putthead(const char* name) {
     fnext = fbuf;
     fend = fbuf + FBUFSZ;
   }
-  oopen(0x80);
+  oopen(THEADR);
   oname(name, 0);
   oclose();
 }
 
 void putcomen(const char* text, uint16_t nopurge, uint16_t nolist, uint16_t cclass) {
-  oopen(0x88);
+  oopen(COMENT);
   obyte((nopurge << 7) | (nolist << 6));
   obyte(cclass);
   oname(text, 0);
   oclose();
 }
 
-void beglname() { oopen(0x96); }
+void beglname() { oopen(LNAMES); }
 
 void putlname(const char* name) {
-  ocheck(0x96);
+  ocheck(LNAMES);
   if (room() < 32) {
     oclose();
-    oopen(0x96);
+    oopen(LNAMES);
   }
   oname(name, 1);
 }
@@ -164,7 +170,7 @@ void endlname() { oclose(); }
 
 void putsegde(uint16_t width, uint16_t align, uint16_t comb, uint16_t big, uint16_t frame,
               uint16_t offset, uint32_t length, uint16_t name, uint16_t cname, uint16_t ovl) {
-  oopen(pick(width, 0x98));
+  oopen(pick(width, SEGDEF));
   obyte((align << 5) | (comb << 2) | (big << 1));
   if (align == 0) {
     oword(frame, 2);
@@ -177,13 +183,13 @@ void putsegde(uint16_t width, uint16_t align, uint16_t comb, uint16_t big, uint1
   oclose();
 }
 
-void begextde() { oopen(0x8C); }
+void begextde() { oopen(EXTDEF); }
 
 void putextde(const char* name) {
-  ocheck(0x8C);
+  ocheck(EXTDEF);
   if (room() < 34) {
     oclose();
-    oopen(0x8C);
+    oopen(EXTDEF);
   }
   oname(name, 0);
   obyte(0);
@@ -192,13 +198,13 @@ void putextde(const char* name) {
 void endextde() { oclose(); }
 
 void beggrpde(uint16_t name) {
-  oopen(0x9A);
+  oopen(GRPDEF);
   oindex(name);
   o1 = name;
 }
 
 void putgrpde(uint16_t seg) {
-  ocheck(0x9A);
+  ocheck(GRPDEF);
   if (room() < 3) {
     oclose();
     beggrpde(o1);
@@ -210,7 +216,7 @@ void putgrpde(uint16_t seg) {
 void endgrpde() { oclose(); }
 
 void begpubde(uint16_t width, uint16_t grp, uint16_t seg, uint16_t frame) {
-  oopen(pick(width, 0x90));
+  oopen(pick(width, PUBDEF));
   o1 = width;
   o2 = grp;
   o3 = seg;
@@ -221,7 +227,7 @@ void begpubde(uint16_t width, uint16_t grp, uint16_t seg, uint16_t frame) {
 }
 
 void putpubde(const char* name, uint32_t offset) {
-  ocheck(pick(o1, 0x90));
+  ocheck(pick(o1, PUBDEF));
   if (room() < 38) {
     oclose();
     begpubde(o1, o2, o3, o4);
@@ -234,15 +240,15 @@ void putpubde(const char* name, uint32_t offset) {
 void endpubde() { oclose(); }
 
 void begledat(uint16_t width, uint16_t fixwidth, uint16_t seg, uint32_t offset) {
-  begdata(pick(width, 0xA0), width, fixwidth, seg, offset);
+  begdata(pick(width, LEDATA), width, fixwidth, seg, offset);
 }
 
 void beglidat(uint16_t width, uint16_t fixwidth, uint16_t seg, uint32_t offset) {
-  begdata(pick(width, 0xA2), width, fixwidth, seg, offset);
+  begdata(pick(width, LIDATA), width, fixwidth, seg, offset);
 }
 
 void putledat(const uint8_t* data, uint16_t len) {
-  ocheck(pick(o1, 0xA0));
+  ocheck(pick(o1, LEDATA));
   // An item no longer than an offset is never split between two records.
   if (room() < len && len <= o1) contdata();
   for (uint16_t i = 0; i < len; i++) {
@@ -253,7 +259,7 @@ void putledat(const uint8_t* data, uint16_t len) {
 }
 
 void putlidat(uint16_t repeat, const uint8_t* data, uint16_t len) {
-  ocheck(pick(o1, 0xA2));
+  ocheck(pick(o1, LIDATA));
   if (room() < len + (o1 > 2 ? 7 : 5)) contdata();
   oword(repeat, 2);
   if (o1 > 2) oword(0, 2);
@@ -297,7 +303,7 @@ void endlidat() { enddata(); }
 
 void putmoden(uint16_t width, uint16_t modtype, uint16_t frame, uint16_t fdatum,
               uint16_t target, uint16_t tdatum, uint32_t disp) {
-  oopen(pick(width, 0x8A));
+  oopen(pick(width, MODEND));
   obyte((modtype << 6) | 1);
   if (modtype & 1) {
     obyte((frame << 4) | target);
