@@ -101,7 +101,9 @@ int16_t create(const char* name, int16_t access) {
   if (h < 0) return -1;
   std::string path = dos_path(name, true);
   int os = ::open(path.c_str(), os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return os < 0 ? -1 : take_slot(h, os);
+  if (os < 0) return -1;
+  emptied(slots[take_slot(h, os)]);
+  return h;
 }
 
 int16_t open(const char* name, int16_t access) {

@@ -120,6 +120,11 @@ void write_out() {
   written(s);
 }
 
+void emptied(Slot& s) {
+  classify(s);
+  written(s);
+}
+
 void write_out_at_signal() {
   if (dirty < 0 || writing) return;
   const Slot& s = slots[dirty];

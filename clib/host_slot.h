@@ -40,6 +40,9 @@ void write_out();
 // write_out_at_signal: writes out the held bytes from a signal handler that
 // is about to end the process (nothing when write_out was interrupted).
 void write_out_at_signal();
+// emptied: s was just created over a file that may be open on other
+// handles; they read it anew.
+void emptied(Slot& s);
 // cache_forget: gives back what the handle's cache holds before it closes,
 // putting the host position back over bytes read ahead of the runtime.
 void cache_forget(Slot& s);

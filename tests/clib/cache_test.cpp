@@ -108,6 +108,23 @@ TEST(Cache, AnotherHandleSeesWhatWasWritten) {
   EXPECT_EQ(kittest::read_file(path), std::string(100, 'W') + text.substr(100));
 }
 
+TEST(Cache, AReaderOfAFileEmptiedAndWrittenAgainReadsTheNewBytes) {
+  for (int written : {0, 100}) {
+    SCOPED_TRACE(written);
+    std::string path = clibtest::temp_file(std::string(1000, 'o'));
+    int16_t reader = clibtest::open32(path, "r");
+    for (int i = 0; i < 32; i++) ASSERT_EQ(clib::fgetc(reader), 'o');
+    int16_t writer = clibtest::open32(path, "w");
+    for (int i = 0; i < written; i++) clib::fputc('N', writer);
+    EXPECT_EQ(clib::fclose(writer), 0);
+    // The reader goes on from its place in the file as it now is.
+    std::string rest;
+    for (int16_t c; (c = clib::fgetc(reader)) != -1;) rest.push_back(static_cast<char>(c));
+    EXPECT_EQ(rest, std::string(written > 32 ? written - 32 : 0, 'N'));
+    EXPECT_EQ(clib::fclose(reader), 0);
+  }
+}
+
 TEST(Cache, SharedInputIsLeftWhereTheRuntimeStopped) {
   // The runtime's first fill takes 32 bytes; the next program on the same
   // input goes on from there, however far the host layer read ahead.
