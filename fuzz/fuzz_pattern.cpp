@@ -17,7 +17,10 @@ namespace {
 using pattern::patcell;
 
 constexpr size_t REF_LINE = 16;       // longest line the plain walk checks
-constexpr long REF_BUDGET = 200000;   // steps of the plain walk before it gives up
+// Steps of the plain walk for one whole input; past them the rest of the
+// input is only run, not checked, so that the check cannot be the slow part.
+constexpr long REF_BUDGET = 200000;
+long ref_left = 0;
 constexpr size_t LONG_LINE = 4000;
 
 int16_t cells(const patcell* p, int j) {
@@ -30,11 +33,10 @@ int16_t cells(const patcell* p, int j) {
   }
 }
 
-// Ref: the classic greedy walk, exponential, with a step budget.
+// Ref: the classic greedy walk, exponential, within the input's budget.
 struct Ref {
   const std::string& s;
   const patcell* p;
-  long steps = 0;
   bool gave_up = false;
 
   bool one(size_t i, int j) const {
@@ -53,7 +55,7 @@ struct Ref {
   }
 
   long at(size_t i, int j) {
-    if (++steps > REF_BUDGET) gave_up = true;
+    if (--ref_left < 0) gave_up = true;
     if (gave_up) return -1;
     switch (p[j]) {
       case pattern::ENDPAT: return static_cast<long>(i);
@@ -127,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t global = data[0] & 1;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   text = text.substr(0, text.find('\0'));
+  ref_left = REF_BUDGET;
   patcell* pat = scriva::pat;
   int16_t end = pattern::patcomp(text.c_str(), 0, '\n', pat);
   if (end == pattern::ST_ERR) return 0;
