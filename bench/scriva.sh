@@ -8,6 +8,7 @@
 # apt-get install ed.
 set -eu
 BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
+BIN=$(cd "$BIN" && pwd)  # the script changes directory
 DIR=$(mktemp -d /tmp/scriva-bench.XXXXXX)
 trap 'rm -rf "$DIR"' EXIT
 export LC_ALL=C

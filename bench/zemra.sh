@@ -7,6 +7,7 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN=${1:-$ROOT/build/bin}
+BIN=$(cd "$BIN" && pwd)  # the script changes directory
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 if [ -f "$ROOT/tables/80X86.MIT" ]; then
