@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/table/mit.h"
 #include "tests/zemra/child.h"
 #include "zemra/zemra.h"
 
@@ -68,22 +69,11 @@ TEST(GetOp, OperandKeys) {
 
 // Every operand word and its code, each alone as an operand field.
 TEST(GetOp, EveryWord) {
-  struct { const char* word; int code; } words[] = {
-      {"i8", 0x31},    {"i16", 0x32},   {"i32", 0x34},   {"1", 0x35},     {"3", 0x37},     {"i1632", 0x38},
-      {"i6", 0x3E},    {"r8", 0x40},    {"AL", 0x41},    {"CL", 0x43},    {"CRx", 0x49},   {"r16", 0x50},
-      {"AX", 0x51},    {"DX", 0x54},    {"DRx", 0x59},   {"r32", 0x60},   {"EAX", 0x61},   {"eAX", 0x69},
-      {"r1632", 0x6A}, {"TRx", 0x6B},   {"xS", 0x70},    {"CS", 0x71},    {"SS", 0x72},    {"DS", 0x73},
-      {"ES", 0x74},    {"FS", 0x75},    {"GS", 0x76},    {"STx", 0x77},   {"ST", 0x78},    {"m", 0x80},
-      {"m8", 0x81},    {"m16", 0x82},   {"m32", 0x84},   {"m48", 0x86},   {"m64", 0x88},   {"m80", 0x8A},
-      {"m1632", 0x8B}, {"m3248", 0x8C}, {"m3264", 0x8D}, {"p32", 0x94},   {"p48", 0x96},   {"p3248", 0x97},
-      {"$8", 0xA1},    {"$1632", 0xA5}, {"/8", 0xB1},    {"/16", 0xB2},   {"/32", 0xB4},   {"/1632", 0xB5},
-      {"n8", 0xC1},    {"n16", 0xC2},   {"n32", 0xC4},   {"n1632", 0xC5},
-  };
-  for (auto& w : words) {
-    std::string line = std::string("0 90 X ") + w.word + "\n";
+  for (const auto& [word, code] : mittest::WORDS) {
+    std::string line = "0 90 X " + word + "\n";
     char buf[zemra::FIELDMAX];
     zemra::get_op(line.c_str(), buf, zemra::FIELDMAX);
-    EXPECT_EQ(std::string(buf), bytes({w.code})) << w.word;
+    EXPECT_EQ(std::string(buf), bytes({code})) << word;
   }
 }
 
