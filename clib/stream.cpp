@@ -249,10 +249,7 @@ uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd) {
 uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   while (got < n) {
-    if (Handle* h = buffered_input(fd)) {
-      uint16_t k = min16(h->end - h->next, n - got);
-      std::memcpy(buf + got, h->buf + h->next, k);
-      h->next = static_cast<uint16_t>(h->next + k);
+    if (uint16_t k = readheld(fd, buf + got, static_cast<uint16_t>(n - got))) {
       got = static_cast<uint16_t>(got + k);
       continue;
     }
