@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "clib/names.h"
+
 namespace clib {
 
 // Standard handles.  An open never yields 0, so 0 is also "no handle".
@@ -45,6 +47,8 @@ Edition edition();
 
 // Arguments.
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
+// cutarg: the argument that the 127-character tail cut short, or 0.
+int16_t cutarg();
 
 // Files and streams.
 int16_t fopen(const char* name, const char* mode);  // handle or 0
@@ -75,9 +79,15 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
-// fcopymode: gives the file open on fd the permission bits of file name;
-// 0, or ERR when name does not exist or the host refuses.
-int16_t fcopymode(const char* name, int16_t fd);
+// For a program that replaces files (second edition).  nameinfo: what
+// stands under name (names.h), or ERR.  realname: the name that name leads
+// to through symbolic links, 0 or ERR.  fcreate: a new file opened as by
+// "w", never over an existing name, and from its first moment readable by
+// no one whom file like does not admit (like null: the usual bits);
+// handle or 0.
+int16_t nameinfo(const char* name);
+int16_t realname(const char* name, char* out, int16_t size);
+int16_t fcreate(const char* name, const char* like);
 // set_dos_names: when on, fopen looks up each component of a name that does
 // not exist as written without regard to letter case, as the DOS file
 // system would (for "w" the file itself keeps its name unless a case-blind

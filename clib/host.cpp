@@ -69,6 +69,14 @@ std::string dos_path(const char* name, bool creating) {
   return done;
 }
 
+int os_access(int16_t access) {
+  if (access == ACC_WRITE) return O_WRONLY;
+  if (access == ACC_BOTH) return O_RDWR;
+  return O_RDONLY;
+}
+
+}  // namespace
+
 // free_slot: the lowest free handle above 0, or -1.  It is found before a
 // file is touched, so that an open refused for want of handles empties no
 // file.
@@ -84,14 +92,6 @@ int16_t take_slot(int16_t h, int os) {
   slots[h].os = os;
   return h;
 }
-
-int os_access(int16_t access) {
-  if (access == ACC_WRITE) return O_WRONLY;
-  if (access == ACC_BOTH) return O_RDWR;
-  return O_RDONLY;
-}
-
-}  // namespace
 
 void set_dos_names(bool on) { dos_names = on; }
 
@@ -159,13 +159,6 @@ int16_t rename(const char* from, const char* to) {
 int16_t unlink(const char* name) {
   write_out();
   return ::unlink(name) == 0 ? 0 : -1;
-}
-
-int16_t copymode(const char* name, int16_t h) {
-  Slot* s = slot(h);
-  struct stat st;
-  if (!s || s->kind != Kind::file || ::stat(name, &st) != 0) return -1;
-  return ::fchmod(s->os, st.st_mode & 07777) == 0 ? 0 : -1;
 }
 
 void exit(uint8_t code) {

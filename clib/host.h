@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "clib/names.h"
+
 namespace clib::host {
 
 // Device information bits, as DOS reports them.
@@ -43,7 +45,19 @@ int16_t commit(int16_t h);
 int16_t devinfo(int16_t h);
 int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);
-int16_t copymode(const char* name, int16_t h);
+
+// Names, for a program that replaces a file.  nameinfo gives a kind and
+// facts (names.h), or -1 when the name cannot be looked at.
+int16_t nameinfo(const char* name);
+// realname: the name that name leads to through symbolic links (a link
+// that leads nowhere leads to the name it holds); -1 when the links loop
+// or the result does not fit in size bytes.
+int16_t realname(const char* name, char* out, uint16_t size);
+// create_new: a new file for writing, never over an existing name.  From
+// its first moment it admits no one that file like does not: it takes
+// like's permission bits when it gets like's owner and group, else only
+// like's owner bits; the default bits when like is null.
+int16_t create_new(const char* name, const char* like);
 // set_dos_names: look names up without regard to letter case, as the DOS
 // file system would, when they do not exist as written.
 void set_dos_names(bool on);

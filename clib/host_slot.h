@@ -34,6 +34,11 @@ extern Slot slots[20];
 
 Slot* slot(int16_t h);
 
+// free_slot: the lowest free handle above 0, or -1.
+int16_t free_slot();
+// take_slot: handle h as a file on host descriptor os.
+int16_t take_slot(int16_t h, int os);
+
 // write_out: writes out the held bytes, if any handle holds some; a failure
 // waits on that handle for its next write or close.
 void write_out();

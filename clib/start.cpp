@@ -16,6 +16,8 @@ constexpr int16_t MAX_WORDS = 19;
 
 char star[] = "*";
 char* vector[MAX_WORDS + 2];
+int16_t cut_word = 0;  // the entry that the tail's end cut short, or 0
+bool cut_inside = false;  // the cut fell inside a word
 
 bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -24,12 +26,15 @@ bool is_white(char c) {
 // copy_tail: the host arguments joined by single blanks and cut to the
 // length of a DOS command tail, copied into the heap.
 char* copy_tail(int argc, char** argv) {
-  char tail[TAIL_MAX + 1];
+  // One character more than fits tells whether the cut fell inside a word.
+  char tail[TAIL_MAX + 2];
   int16_t n = 0;
-  for (int i = 1; i < argc && n < TAIL_MAX; i++) {
+  for (int i = 1; i < argc && n <= TAIL_MAX; i++) {
     if (i > 1) tail[n++] = ' ';
-    for (const char* p = argv[i]; *p && n < TAIL_MAX; p++) tail[n++] = *p;
+    for (const char* p = argv[i]; *p && n <= TAIL_MAX; p++) tail[n++] = *p;
   }
+  cut_inside = n > TAIL_MAX && !is_white(tail[TAIL_MAX]) && !is_white(tail[TAIL_MAX - 1]);
+  if (n > TAIL_MAX) n = TAIL_MAX;
   tail[n] = 0;
   char* copy = carve(static_cast<uint16_t>(n + 1));
   if (copy)
@@ -68,7 +73,14 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
     if (ed == Edition::first) exit(1);
     host::exit(255);
   }
-  int16_t count = split_tail(copy_tail(argc, argv), vector);
+  char* tail = copy_tail(argc, argv);
+  int16_t len = tail ? strlen(tail) : 0;
+  int16_t count = split_tail(tail, vector);
+  // The word cut short is the last one, unless the count of words ran out
+  // before the tail did.
+  int16_t last = static_cast<int16_t>(count - 1);
+  if (cut_inside && last > 0 && vector[last] + strlen(vector[last]) == tail + len)
+    cut_word = last;
   buffer_std();
   host::watch_signals();
   host::take_keyboard();
@@ -87,6 +99,8 @@ int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv) {
   s[i] = 0;
   return i;
 }
+
+int16_t cutarg() { return cut_word; }
 
 void exit(int code) {
   uint8_t low = static_cast<uint8_t>(code & 0xFF);

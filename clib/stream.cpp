@@ -229,9 +229,21 @@ int16_t remove(const char* name) {
   return host::unlink(name) == 0 ? 0 : ERR;
 }
 
-int16_t fcopymode(const char* name, int16_t fd) {
-  if (!name || !open_handle(fd)) return ERR;
-  return host::copymode(name, fd) == 0 ? 0 : ERR;
+int16_t nameinfo(const char* name) {
+  int16_t r = name ? host::nameinfo(name) : -1;
+  return r < 0 ? ERR : r;
+}
+
+int16_t realname(const char* name, char* out, int16_t size) {
+  if (!name || !out || size < 1) return ERR;
+  return host::realname(name, out, static_cast<uint16_t>(size)) == 0 ? 0 : ERR;
+}
+
+int16_t fcreate(const char* name, const char* like) {
+  int16_t fd = name ? host::create_new(name, like) : -1;
+  if (fd <= 0 || fd >= NHANDLES) return 0;
+  reset(&handles[fd], F_OPEN, Use::empty);
+  return fd;
 }
 
 void set_dos_names(bool on) { host::set_dos_names(on); }

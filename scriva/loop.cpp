@@ -21,9 +21,9 @@ void args(int16_t argc, char** argv) {
       clib::fputs("usage: SCRIVA [file] [-V]\n", clib::STDERR);
       clib::exit(7);
     }
-    // A name that does not fit is not taken: cut short it would name
-    // another file.
-    toolong = n >= FNBUF;
+    // A name that does not fit is not taken, nor one that the command
+    // tail cut: cut short it would name another file.
+    toolong = n >= FNBUF || i == clib::cutarg();
     if (toolong)
       filename[0] = 0;
     else
@@ -32,14 +32,45 @@ void args(int16_t argc, char** argv) {
   if (toolong) clib::fputs("error\n", clib::STDERR);
 }
 
+// getcmd: the next command line into cmdline; 0 at the end of input, -1
+// for a line longer than cmdline holds, which is read to its end and
+// dropped, so that no piece of it runs as a command.
+int16_t getcmd() {
+  if (!getline(cmdline, clib::STDIN, stdinfull)) return 0;
+  if (!stdinfull) return 1;
+  // The line filled cmdline: it fits when its newline comes next.
+  char rest[LINEMAX];
+  stdinfull = 0;
+  int16_t pieces = 0;
+  while (clib::fgets(rest, LINEMAX, clib::STDIN)) {
+    int16_t n = clib::strlen(rest);
+    if (rest[n - 1] == '\n') return pieces == 0 && n == 1 ? 1 : -1;
+    pieces++;
+  }
+  return -1;
+}
+
 }  // namespace
 
-// ckchanged: warns once about unwritten changes; ST_ERR when it warned.
+// ckchanged: warns once about unwritten changes, or about a buffer that
+// holds only part of its file; ST_ERR when it warned.
 int16_t ckchanged() {
-  if (changed != 1) return ST_OK;
-  clib::fputs("didn't write to disk!\n", clib::STDERR);
+  if (changed == 1) {
+    clib::fputs("didn't write to disk!\n", clib::STDERR);
+  } else if (partial) {
+    warnpartial();
+  } else {
+    return ST_OK;
+  }
   changed = 0;
+  partial = 0;
   return ST_ERR;
+}
+
+// warnpartial: the buffer is not all of its file; the warning is given once.
+void warnpartial() {
+  clib::fputs("not the whole file!\n", clib::STDERR);
+  partial = 0;
 }
 
 // keepcur: brings the current line back into 0 .. lastline.
@@ -58,12 +89,15 @@ void prog_main(int16_t argc, char** argv) {
   if (filename[0] && editfile(filename) == ST_ERR) clib::fputs("error\n", clib::STDERR);
   for (;;) {
     if (clib::isatty(clib::STDIN)) clib::fputs("#", clib::STDERR);
-    if (!getline(cmdline, clib::STDIN, stdinfull)) break;
+    int16_t got = getcmd();
+    if (got == 0) break;
     clib::poll(1);
     pattern::chopnl(cmdline);
     cmdpos = 0;
     savedcur = curline;
-    if (getaddrs() == ST_OK) {
+    if (got < 0) {
+      status = ST_ERR;
+    } else if (getaddrs() == ST_OK) {
       int16_t g = markglobal();
       if (g == ST_OK)
         status = runglobal();
@@ -85,6 +119,8 @@ void prog_main(int16_t argc, char** argv) {
     clib::fputs("output error\n", clib::STDERR);
     clib::exit(7);
   }
+  // A caller must learn that the text it asked to save was not saved.
+  if (unsaved) clib::exit(7);
 }
 
 }  // namespace scriva

@@ -21,7 +21,8 @@ constexpr int16_t STOREMAX = 32767;
 constexpr int16_t STORESPARE = 600;
 constexpr int16_t REPLBUF = 257;
 constexpr int16_t FNBUF = 30;      // file names hold at most 29 characters
-constexpr int16_t BAKBUF = FNBUF + 4;  // a file name plus ".$$$"
+constexpr int16_t PATHBUF = 256;   // a name after its links are followed
+constexpr int16_t BAKBUF = PATHBUF + 4;  // such a name plus ".$$$"
 constexpr int16_t SUB_MATCHED = 0xFD;
 
 // Working storage, taken from the runtime heap at start-up.
@@ -44,6 +45,9 @@ extern int16_t savedcur;
 extern int16_t verbose;
 extern int16_t window;
 extern int16_t changed;
+extern int16_t partial;    // 1: the buffer holds only part of file partname
+extern char partname[FNBUF];
+extern int16_t unsaved;    // 1: the last w failed (or only warned)
 extern int16_t pflag;
 extern int16_t cacheline, cacheofs;
 extern int16_t stdinfull;  // the last line read from standard input filled its buffer
@@ -53,6 +57,7 @@ extern char numtext[6];
 void prog_main(int16_t argc, char** argv);
 void setup();
 int16_t ckchanged();
+void warnpartial();
 void keepcur();
 
 // Line store.

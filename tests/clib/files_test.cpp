@@ -1,7 +1,9 @@
 // Files and handles: opening refused, handles out of range, rename that
-// never replaces, delete, permission copy and case-blind names.
+// never replaces, delete, names told and followed, new files that take
+// the bits of an old one, and case-blind names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -36,7 +38,6 @@ TEST(Files, HandlesOutOfRangeAreRefused) {
     EXPECT_EQ(clib::auxbuf(fd, 64), clib::ERR) << fd;
     EXPECT_EQ(clib::isatty(fd), 0) << fd;
     EXPECT_EQ(clib::iscons(fd), 0) << fd;
-    EXPECT_EQ(clib::fcopymode("/", fd), clib::ERR) << fd;
     clib::fputs("ignored", fd);
   }
 }
@@ -123,19 +124,102 @@ TEST(Files, Remove) {
   EXPECT_EQ(clib::remove(f.c_str()), clib::ERR);
 }
 
-TEST(Files, CopyModeGivesThePermissionBits) {
+TEST(Files, CreateNewTakesTheBitsOfTheFileItIsLike) {
   std::string dir = kittest::temp_dir();
-  std::string old = dir + "/old", made = dir + "/new";
+  std::string old = dir + "/old";
   kittest::write_file(old, "x");
-  ::chmod(old.c_str(), 0751);
-  int16_t fd = clib::fopen(made.c_str(), "w");
-  ASSERT_GT(fd, 0);
-  EXPECT_EQ(clib::fcopymode(old.c_str(), fd), 0);
-  EXPECT_EQ(clib::fcopymode((dir + "/missing").c_str(), fd), clib::ERR);
-  clib::fclose(fd);
-  struct stat st;
-  ASSERT_EQ(::stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  struct Row {
+    mode_t like;
+    bool other_owner;  // like belongs to someone else (only when run as root)
+    mode_t made;
+  };
+  const Row rows[] = {
+      {0600, false, 0600}, {0751, false, 0751}, {04755, false, 04755}, {0644, true, 0600},
+      {04755, true, 0700}, {0640, true, 0600},
+  };
+  for (const Row& r : rows) {
+    if (r.other_owner && ::geteuid() != 0) continue;
+    SCOPED_TRACE(r.like);
+    std::string made = dir + "/new";
+    ::unlink(made.c_str());
+    ::chown(old.c_str(), r.other_owner ? 4321 : ::geteuid(), r.other_owner ? 4321 : ::getegid());
+    ::chmod(old.c_str(), r.like);
+    int16_t fd = clib::fcreate(made.c_str(), old.c_str());
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(clib::fputc('y', fd), 'y');
+    EXPECT_EQ(clib::fclose(fd), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, r.made);
+    EXPECT_EQ(kittest::read_file(made), "y");
+    // Never over a name that is there.
+    EXPECT_EQ(clib::fcreate(made.c_str(), old.c_str()), 0);
+    EXPECT_EQ(kittest::read_file(made), "y");
+  }
+  EXPECT_EQ(clib::fcreate((dir + "/other").c_str(), (dir + "/missing").c_str()), 0);
+  int16_t fd = clib::fcreate((dir + "/plain").c_str(), nullptr);
+  EXPECT_GT(fd, 0);
+  EXPECT_EQ(clib::fclose(fd), 0);
+}
+
+TEST(Files, NamesAreToldAndFollowed) {
+  std::string d = kittest::temp_dir();
+  ::mkdir((d + "/sub").c_str(), 0777);
+  kittest::write_file(d + "/sub/f", "x");
+  kittest::write_file(d + "/two", "x");
+  ::link((d + "/two").c_str(), (d + "/two2").c_str());
+  ::symlink("sub/f", (d + "/rel").c_str());
+  ::symlink("../two", (d + "/sub/up").c_str());
+  ::symlink("rel", (d + "/chain").c_str());
+  ::symlink("g", (d + "/sub/dangling").c_str());
+  ::symlink("loop", (d + "/loop").c_str());
+  ::mkfifo((d + "/fifo").c_str(), 0666);
+  struct Row {
+    std::string name, real;
+    int16_t kind;
+  };
+  const Row rows[] = {
+      {d + "/sub/f", d + "/sub/f", clib::NAME_FILE},
+      {d + "/rel", d + "/sub/f", clib::NAME_FILE},
+      {d + "/chain", d + "/sub/f", clib::NAME_FILE},
+      {d + "/sub/up", d + "/sub/../two", clib::NAME_FILE},
+      {d + "/sub/dangling", d + "/sub/g", clib::NAME_NONE},
+      {d + "/none", d + "/none", clib::NAME_NONE},
+      {d + "/fifo", d + "/fifo", clib::NAME_DEVICE},
+      {"/dev/null", "/dev/null", clib::NAME_DEVICE},
+      {d + "/sub", d + "/sub", clib::NAME_DIR},
+  };
+  char real[256];
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(clib::realname(r.name.c_str(), real, sizeof real), 0);
+    EXPECT_EQ(real, r.real);
+    int16_t info = clib::nameinfo(real);
+    ASSERT_NE(info, clib::ERR);
+    EXPECT_EQ(info & clib::NAME_KIND, r.kind);
+  }
+  EXPECT_EQ(clib::realname((d + "/loop").c_str(), real, sizeof real), clib::ERR);
+  EXPECT_EQ(clib::realname((d + "/rel").c_str(), real, 4), clib::ERR);
+  // A missing directory cannot be looked at.
+  EXPECT_EQ(clib::nameinfo((d + "/sub/nowhere/g").c_str()), clib::ERR);
+
+  // A file of one link that the user owns is replaced whole; one with a
+  // second link is not.
+  EXPECT_NE(clib::nameinfo((d + "/sub/f").c_str()) & clib::NAME_WHOLE, 0);
+  EXPECT_EQ(clib::nameinfo((d + "/two").c_str()) & clib::NAME_WHOLE, 0);
+  int16_t info = clib::nameinfo((d + "/sub/f").c_str());
+  EXPECT_NE(info & clib::NAME_WRITABLE, 0);
+  EXPECT_NE(info & clib::NAME_DIRWRITABLE, 0);
+  if (::geteuid() != 0) {
+    ::chmod((d + "/sub/f").c_str(), 0444);
+    ::chmod((d + "/sub").c_str(), 0555);
+    info = clib::nameinfo((d + "/sub/f").c_str());
+    EXPECT_EQ(info & (clib::NAME_WRITABLE | clib::NAME_DIRWRITABLE), 0);
+    ::chmod((d + "/sub").c_str(), 0777);
+  } else {
+    ::chown((d + "/sub/f").c_str(), 4321, 4321);
+    EXPECT_EQ(clib::nameinfo((d + "/sub/f").c_str()) & clib::NAME_WHOLE, 0);
+  }
 }
 
 TEST(Files, DosNamesFindAnyLetterCase) {

@@ -102,7 +102,7 @@ TEST(ScrivaFiles, Backups) {
   // kept, and the old file, with nowhere to go, is not written over.
   write_file(d + "/a.$$$", "someone else's\r\n");
   r = runin(d, {"a.b.c"}, "s/new/newer/\nw\n");
-  EXPECT_EQ(r.err, crlf("\aerror\n"));
+  EXPECT_EQ(r.err, crlf("backup \aerror\n\aExit Code: 7\n"));
   EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
   EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
   // A new file has nothing to move aside: it is written, and the other
@@ -167,9 +167,11 @@ TEST(ScrivaFiles, StoreFillsUp) {
 }
 
 TEST(ScrivaFiles, WriteIntoAMissingDirectory) {
-  // Nothing is written and the changes are still unwritten.
+  // Nothing is written, the changes are still unwritten, and the end of
+  // the script says so.
   Edit e = edit("a\n", "s/a/b/\nw nodir/x.txt\nq\nl\n");
-  EXPECT_EQ(e.err, crlf("\aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(e.err, crlf("\aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
+  EXPECT_EQ(e.code, 7);
   EXPECT_EQ(e.out, crlf("    1\n"));
   EXPECT_EQ(e.file, crlf("a\n"));
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
@@ -181,7 +183,7 @@ TEST(ScrivaFiles, WriteOntoADirectory) {
   write_file(dir + "/t.txt", "a\r\n");
   ::mkdir((dir + "/sub").c_str(), 0777);
   kittest::RunResult r = runin(dir, {"t.txt"}, "s/a/b/\nw sub\nq\nl\n");
-  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
   EXPECT_EQ(r.out, crlf("    1\n"));
   EXPECT_EQ(names(dir), (std::set<std::string>{"t.txt", "sub"}));
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/sub"));
@@ -192,9 +194,9 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   for (int i = 0; i < 10; i++) text += repeat('a', 48) + "\n";  // 500 bytes
   kittest::RunOptions o;
   o.fsize_limit = 200;
-  // The first w fails; the old file is under the backup name and the
+  // The first w fails; the old file is back under its name and the
   // changes stay unwritten.  Fewer lines then fit, and that write
-  // succeeds and takes the backup away.
+  // succeeds.
   Edit e = edit(text, "1,|s/a/b/\nw\nq\n4,|d\nw\nq\n", {"t.txt"}, o);
   EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
   std::string three;
@@ -203,19 +205,20 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
   EXPECT_EQ(e.code, 0);
 
-  // When only the first w runs, the backup holds the old file.
+  // When only the first w runs, the file keeps its old text, and the end
+  // of the script says that the buffer was not saved.
   e = edit(text, "1,|s/a/b/\nw\n", {"t.txt"}, o);
-  EXPECT_EQ(e.err, crlf("write \aerror\n"));
-  EXPECT_EQ(read_file(e.dir + "/t.$$$"), crlf(text));
-  EXPECT_LE(e.file.size(), 200u);
+  EXPECT_EQ(e.err, crlf("write \aerror\n\aExit Code: 7\n"));
+  EXPECT_EQ(e.file, crlf(text));
+  EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
+  EXPECT_EQ(e.code, 7);
 
   // A failure that shows only when the last of the file is written out at
   // the close is a failed write too.
   o.fsize_limit = 3;
   e = edit("abc\n", "s/b/x/\nw\nq\n", {"t.txt"}, o);
-  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
-  EXPECT_EQ(read_file(e.dir + "/t.$$$"), "abc\r\n");
-  EXPECT_EQ(e.file, "axc");
+  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
+  EXPECT_EQ(e.file, "abc\r\n");
 
   // Writes that fail at the close do not use up the handles: after twenty
   // of them the buffer can still be saved.
@@ -228,25 +231,16 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   EXPECT_EQ(e.err, crlf(failed + "  "));
   EXPECT_EQ(e.file, "x\r\n");
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
+  EXPECT_EQ(e.code, 0);
   o.fsize_limit = 200;
 
-  std::string d;
-  kittest::RunResult r;
-  // The backup of a 29-character name without a period has 33 characters.
-  std::string n29 = repeat('n', 29);
-  d = kittest::temp_dir();
-  write_file(d + "/" + n29, crlf(text));
-  r = runin(d, {n29}, "1,|s/a/b/\nw\n", o);
-  EXPECT_EQ(r.err, crlf("write \aerror\n"));
-  EXPECT_EQ(read_file(d + "/" + n29 + ".$$$"), crlf(text));
-
-  // Over a backup that is not ours, the failure still shows, that backup
-  // is kept, and the old file is not written over.
-  d = kittest::temp_dir();
+  // Over a backup that is not ours, the failure says so, that backup is
+  // kept, and the old file is not written over.
+  std::string d = kittest::temp_dir();
   write_file(d + "/t.txt", crlf(text));
   write_file(d + "/t.$$$", "keep\r\n");
-  r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
-  EXPECT_EQ(r.err, crlf("\aerror\ndidn't write to disk!\n"));
+  kittest::RunResult r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
+  EXPECT_EQ(r.err, crlf("backup \aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
   EXPECT_EQ(read_file(d + "/t.$$$"), "keep\r\n");
   EXPECT_EQ(read_file(d + "/t.txt"), crlf(text));
 }
