@@ -1,6 +1,7 @@
 #include "tests/support/run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -73,6 +74,9 @@ namespace {
     struct rlimit rl = {static_cast<rlim_t>(o.fsize_limit), static_cast<rlim_t>(o.fsize_limit)};
     ::setrlimit(RLIMIT_FSIZE, &rl);
   }
+  if (o.uid >= 0 && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(o.uid) != 0 || ::setuid(o.uid) != 0))
+    _exit(126);
   // No controlling terminal for the child: the kit must behave as under CI.
   ::setsid();
   std::vector<char*> argv;

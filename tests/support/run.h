@@ -20,6 +20,7 @@ struct RunOptions {
   bool stderr_to_stdout = false;  // standard error joins standard output (file or pipe)
   long fsize_limit = -1;    // RLIMIT_FSIZE in bytes for the child; SIGXFSZ is ignored
   int timeout_seconds = 60; // the child is killed after this long
+  int uid = -1;             // run as this user and its like-numbered group (when we are root)
 };
 
 // The path of a program in build/bin (ZEMRA, SCRIVA, TROVA, BLANCO, VEXA, or
