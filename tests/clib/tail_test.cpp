@@ -57,6 +57,32 @@ TEST(Tail, OnlyTheFirst127Characters) {
   EXPECT_EQ(vector_of({longer}), listing({std::string(122, 'b')}));
 }
 
+// The program learns which argument the end of the tail cut short: only a
+// word that went on past the 127th character, and only when it is in the
+// vector at all.
+TEST(Tail, TheArgumentCutShortIsTold) {
+  // "cut " is 4 characters of the 127.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string seen;  // argc, then the entry cut short
+  } const cases[] = {
+      {"nothing cut", {"a", "b"}, "4 0"},
+      {"the last word cut", {std::string(120, 'a'), "xyz", "gone"}, "4 3"},
+      {"one long word", {std::string(200, 'b')}, "3 2"},
+      {"the tail ends with a whole word", {std::string(123, 'c'), "d"}, "3 0"},
+      {"the tail ends at a blank", {std::string(122, 'c'), "d"}, "3 0"},
+      {"a word of blanks inside one argument", {std::string(100, 'e') + " " + std::string(40, 'f')},
+       "4 3"},
+      {"the count of words runs out first", std::vector<std::string>(40, "wordy"), "20 0"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> all = {"cut"};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(kittest::run(kittest::program("clibprobe2"), all).out, c.seen + "\r\n") << c.name;
+  }
+}
+
 TEST(Tail, SplitInPlace) {
   struct Case {
     std::string tail;

@@ -166,6 +166,33 @@ TEST(ScrivaFiles, StoreFillsUp) {
   EXPECT_EQ(e.code, 0);
 }
 
+TEST(ScrivaFiles, APartOfTheFileIsNotWrittenOverItUnwarned) {
+  std::string text, part;
+  for (int i = 0; i < 400; i++) text += repeat('a', 100) + "\n";
+  for (int i = 0; i < 308; i++) part += repeat('a', 100) + "\n";  // what the store took
+  const Case cases[] = {
+      {"w warns once, then goes ahead", text, "w\nw\n", "", "memory overflow error\nnot the whole file!\n",
+       part},
+      {"q warns once", text, "q\nq\nl\n", "", "memory overflow error\nnot the whole file!\n"},
+      {"e warns once", text, "e\ne x\nf\n", "x\n32761\n",
+       "memory overflow error\nnot the whole file!\nopen \aerror\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit e = edit(c.start, c.commands);
+    EXPECT_EQ(e.out, crlf(c.out));
+    EXPECT_EQ(e.err, crlf(c.err));
+    EXPECT_EQ(e.file, crlf(c.after.empty() ? c.start : c.after));
+    EXPECT_EQ(e.code, 0);
+  }
+  // Another name is written at once; the file itself is still guarded.
+  Edit e = edit(text, "w part.txt\nw\n");
+  EXPECT_EQ(e.err, crlf("memory overflow error\nnot the whole file!\n\aExit Code: 7\n"));
+  EXPECT_EQ(read_file(e.dir + "/part.txt"), crlf(part));
+  EXPECT_EQ(e.file, crlf(text));
+  EXPECT_EQ(e.code, 7);
+}
+
 TEST(ScrivaFiles, WriteIntoAMissingDirectory) {
   // Nothing is written, the changes are still unwritten, and the end of
   // the script says so.

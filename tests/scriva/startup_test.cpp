@@ -65,6 +65,15 @@ TEST(ScrivaStartup, FileNames) {
   e = edit("x\n", "f\n", {repeat('n', 29)});
   EXPECT_EQ(e.out, crlf(repeat('n', 29) + "\n32761\n"));
   EXPECT_EQ(e.err, crlf("open error\n"));
+
+  // Nor is a name that the 127-character command tail cut short: six names
+  // of 23 characters leave the last one as "chapter-6-final-d".
+  std::vector<std::string> chapters;
+  for (int i = 1; i <= 6; i++) chapters.push_back("chapter-" + std::to_string(i) + "-final-draft.txt");
+  e = edit("x\n", "f\nw\n", chapters);
+  EXPECT_EQ(e.out, crlf("32761\n"));
+  EXPECT_EQ(e.err, crlf("error\n\aerror\n"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(e.dir), {}), 1);  // t.txt alone
 }
 
 TEST(ScrivaStartup, StoreFromWhatIsLeft) {
