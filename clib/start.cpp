@@ -16,8 +16,8 @@ constexpr int16_t MAX_WORDS = 19;
 
 char star[] = "*";
 char* vector[MAX_WORDS + 2];
-int16_t cut_word = 0;  // the entry that the tail's end cut short, or 0
-bool cut_inside = false;  // the cut fell inside a word
+int16_t cut_word = 0;     // the entry that the tail's end cut short, or 0
+bool cut_inside = false;  // the tail's end fell inside a word
 
 bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -40,6 +40,14 @@ char* copy_tail(int argc, char** argv) {
   if (copy)
     for (int16_t i = 0; i <= n; i++) copy[i] = tail[i];
   return copy;
+}
+
+// cut_entry: the entry that the tail's end cut short, given where the tail
+// ends: the last one when it reaches there, unless the count of words ran
+// out before the tail did.
+int16_t cut_entry(const char* end, int16_t count) {
+  int16_t last = static_cast<int16_t>(count - 1);
+  return cut_inside && last > 0 && vector[last] + strlen(vector[last]) == end ? last : 0;
 }
 
 }  // namespace
@@ -76,11 +84,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   char* tail = copy_tail(argc, argv);
   int16_t len = tail ? strlen(tail) : 0;
   int16_t count = split_tail(tail, vector);
-  // The word cut short is the last one, unless the count of words ran out
-  // before the tail did.
-  int16_t last = static_cast<int16_t>(count - 1);
-  if (cut_inside && last > 0 && vector[last] + strlen(vector[last]) == tail + len)
-    cut_word = last;
+  cut_word = cut_entry(tail + len, count);
   buffer_std();
   host::watch_signals();
   host::take_keyboard();

@@ -191,7 +191,8 @@ int16_t editfile(const char* name) {
   if (verbose) showlines(1, 1, 0);
   curline = lnext(0);
   changed = 0;
-  partial = r != ST_OK && (clib::nameinfo(name) & clib::NAME_KIND) != clib::NAME_NONE;
+  int16_t info = r == ST_OK ? clib::ERR : clib::nameinfo(name);
+  partial = info != clib::ERR && (info & clib::NAME_KIND) != clib::NAME_NONE;
   if (partial) clib::strcpy(partname, name);
   return status = r;
 }
