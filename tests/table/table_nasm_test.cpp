@@ -147,6 +147,7 @@ std::vector<Op> immediates(const Line& l, const std::string& w, int s) {
   std::vector<long> v;
   int size = 8;
   if (w == "i8") v = signed_i8(l) ? std::vector<long>{0x12, -2, -128} : std::vector<long>{0x12, 0xF0};
+  if (w == "i8" && signed_i8(l) && has_dual(l)) v.push_back((1L << s) - 2);  // -2 in the operand size
   if (w == "i16") size = 16, v = {0x1234, -2};
   if (w == "i32") size = 32, v = {0x12345678};
   if (w == "i1632") size = s, v = {s == 16 ? 0x1234 : 0x12345678, -2};
@@ -254,7 +255,9 @@ bool accepts(const Line& l, const std::string& w, const Op& o, int s) {
   if (w == "STx") return o.kind == 'F';
   if (w.size() == 2 && w[1] == 'S') return o.kind == 'S' && w[0] == SREG[o.num][0] - 32;
   if (o.kind == 'I') {
-    if (w == "i8") return signed_i8(l) ? o.num >= -128 && o.num <= 127 : o.num >= -128 && o.num <= 255;
+    if (w == "i8" && signed_i8(l))
+      return (o.num >= -128 && o.num <= 127) || (has_dual(l) && o.num >= (1L << s) - 128 && o.num < (1L << s));
+    if (w == "i8") return o.num >= -128 && o.num <= 255;
     if (w == "i16") return o.num >= -32768 && o.num <= 0xFFFF;
     if (w == "i32") return true;
     if (w == "i1632") return s == 32 || (o.num >= -32768 && o.num <= 0xFFFF);
