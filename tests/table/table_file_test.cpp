@@ -104,7 +104,7 @@ std::string fit(const Line& l) {
     } else if (d == "/r12" || d == "/r21") {
       modrm++;
       size_t r = d == "/r12" ? 0 : 1;
-      if (!op(r, "R") || !op(1 - r, "M")) return d + ": operand " + std::to_string(r + 1) + " must be a register";
+      if (!op(r, "R") || !op(1 - r, "MR")) return d + ": operand " + std::to_string(r + 1) + " must be a register";
     } else if (d == "/s12" || d == "/s21") {
       modrm++;
       size_t s = d == "/s12" ? 0 : 1;
@@ -157,6 +157,7 @@ TEST(TableFile, FitCatchesMisfits) {
       {"00  o2_01_/r21  ADD  /1632,r1632", "o1/o2 on a line whose operands give the size"},
       {"00  D9_C0+f  FLD  m32", "+f has no operand to add"},
       {"00  01_/r21  ADD  /1632,r1632", ""},
+      {"0B  0F_02_/r12  LAR  r1632,r32", ""},  // a register in the r/m place
   };
   for (const auto& c : cases) {
     auto lines = mittest::table_lines(c.first + "\r\n");
@@ -183,6 +184,8 @@ TEST(TableFile, FormsCarryTheirGeneration) {
       {"JECXZ $8", 0x03},         {"CWDE", 0x03},          {"MOV r32,CRx", 0x0B},    {"MOV TRx,r32", 0x0B},
       {"FLD m32", 0x80},          {"FADD ST,STx", 0x80},   {"FINIT", 0x00},          {"FNINIT", 0x00},
       {"FSTSW AX", 0x20},         {"FSETPM", 0x20},        {"FSIN", 0x30},           {"FUCOMPP", 0x30},
+      {"SLDT /1632", 0x0A},       {"LAR r1632,r32", 0x0B}, {"ES", 0x00},             {"GS", 0x03},
+      {"FADDP STx", 0x80},        {"FXCH STx,ST", 0x80},   {"FUCOM ST,STx", 0x30},   {"INT3", 0x00},
   };
   std::map<std::string, unsigned> hw;
   for (const auto& l : mittest::table_lines(mittest::table_bytes())) hw[form(l)] = l.hw;
@@ -226,7 +229,7 @@ TEST(TableFile, SixteenBitTwinsOfO2FormsSayO1) {
 TEST(TableFile, WaitFlagMarksTheWaitingCoprocessorForms) {
   for (const auto& l : mittest::table_lines(mittest::table_bytes())) {
     if (l.mnemonic.empty()) continue;  // reported by EveryLineParses
-    bool fpu = l.mnemonic[0] == 'F' && l.mnemonic != "FWAIT";
+    bool fpu = l.mnemonic[0] == 'F' && l.mnemonic != "FWAIT" && !l.prefix;  // +FS is no coprocessor form
     bool nowait = l.mnemonic.rfind("FN", 0) == 0 && l.mnemonic != "FNOP";
     bool own_wait = !l.items.empty() && l.items[0].literal && l.items[0].value == 0x9B;
     bool want = fpu && !nowait && !own_wait && ((l.hw >> 4) & 7) == 0;
@@ -243,14 +246,14 @@ TEST(TableFile, EveryGenerationIsCovered) {
           "HLT IDIV IMUL IN INC INT INTO IRET JA JAE JB JBE JC JCXZ JE JG JGE JL JLE JMP JNA JNAE JNB "
           "JNBE JNC JNE JNG JNGE JNL JNLE JNO JNP JNS JNZ JO JP JPE JPO JS JZ LAHF LDS LEA LES LOCK "
           "LODSB LODSW LOOP LOOPE LOOPNE LOOPNZ LOOPZ MOV MOVSB MOVSW MUL NEG NOP NOT OR OUT POP POPF "
-          "PUSH PUSHF RCL RCR REP REPE REPNE REPNZ REPZ RET RETF ROL ROR SAHF SAL SAR SBB SCASB SCASW "
-          "SHL SHR STC STD STI STOSB STOSW SUB TEST WAIT XCHG XLAT XOR"},
+          "PUSH PUSHF RCL RCR REP REPE REPNE REPNZ REPZ RET RETF RETN ROL ROR SAHF SAL SAR SBB SCASB SCASW "
+          "SHL SHR STC STD STI STOSB STOSW SUB TEST WAIT XCHG XLAT XOR CS DS ES SS INT3"},
       {1, "BOUND ENTER INSB INSW LEAVE OUTSB OUTSW POPA PUSHA"},
       {2, "ARPL CLTS LAR LGDT LIDT LLDT LMSW LSL LTR SGDT SIDT SLDT SMSW STR VERR VERW"},
       {3, "BSF BSR BT BTC BTR BTS CDQ CMPSD CWDE INSD IRETD JECXZ LFS LGS LSS LODSD MOVSD MOVSX MOVZX "
           "OUTSD POPAD POPFD PUSHAD PUSHFD SCASD SETA SETAE SETB SETBE SETC SETE SETG SETGE SETL SETLE "
           "SETNA SETNAE SETNB SETNBE SETNC SETNE SETNG SETNGE SETNL SETNLE SETNO SETNP SETNS SETNZ SETO "
-          "SETP SETPE SETPO SETS SETZ SHLD SHRD STOSD"},
+          "SETP SETPE SETPO SETS SETZ SHLD SHRD STOSD FS GS"},
       {0x00, "F2XM1 FABS FADD FADDP FBLD FBSTP FCHS FCLEX FCOM FCOMP FCOMPP FDECSTP FDISI FDIV FDIVP "
              "FDIVR FDIVRP FENI FFREE FIADD FICOM FICOMP FIDIV FIDIVR FILD FIMUL FINCSTP FINIT FIST "
              "FISTP FISUB FISUBR FLD FLD1 FLDCW FLDENV FLDL2E FLDL2T FLDLG2 FLDLN2 FLDPI FLDZ FMUL "

@@ -1,352 +1,50 @@
-// Every form of the shipped table against nasm: for each line the test makes
-// representative instances from its operand words (a register, an
-// immediate, [bx] for memory, a label on the instruction itself), predicts
-// their bytes from the translation, assembles all of them in one nasm run
-// (BITS 16, so 32-bit forms come with their prefixes) and compares.
+// Every form of the shipped table against nasm.  For each line the test makes
+// instances in 16- and 32-bit segments: each operand size of the 16/32
+// words, several registers, memory with 16- and 32-bit addresses (short and
+// long displacements, SIB, a direct offset, a segment override), immediates
+// of each size and labels short and near.  It predicts their bytes from the
+// translation as the table's header says an assembler must build them
+// (forms.cpp), assembles all instances in one nasm run per segment size,
+// and lets objdump decide whether two encodings are the same instruction.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/support/run.h"
+#include "tests/table/forms.h"
 #include "tests/table/mit.h"
 
 namespace {
 
+using mittest::accepts;
+using mittest::Bytes;
+using mittest::hex;
+using mittest::hexbytes;
+using mittest::Instance;
+using mittest::instances;
 using mittest::Line;
-using Bytes = std::vector<uint8_t>;
+using mittest::predict;
 
-// An actual operand.  kind: R general register, S segment, C control, D
-// debug, T test register, F coprocessor stack register, I immediate, M
-// memory [bx], N direct memory, P far pointer, L label.
-struct Op {
-  char kind = 0;
-  int size = 0;    // bits: register, memory (0 any), immediate
-  long num = 0;    // register number or immediate value
-  std::string text;
-};
-
-struct Instance {
-  const Line* line = nullptr;
-  int s = 16;            // operand size chosen for the 16/32 words
-  bool reg_rm = false;   // a register in place of a register-or-memory operand
-  std::vector<Op> ops;
-  std::string text;      // nasm source, "@" standing for the instance's label
-  Bytes want;            // predicted
-};
-
-const char* const REG[3][8] = {{"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"},
-                               {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"},
-                               {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"}};
-const char* const SREG[6] = {"es", "cs", "ss", "ds", "fs", "gs"};
-
-bool dual(const std::string& w) {
-  return w == "r1632" || w == "/1632" || w == "m1632" || w == "n1632" || w == "i1632" || w == "eAX" ||
-         w == "m3248" || w == "p3248" || w == "$1632" || w == "m3264";
-}
-
-bool has_dual(const Line& l) {
-  for (const auto& w : l.ops)
-    if (dual(w)) return true;
-  return false;
-}
-
-Op reg(int size, long num) {
-  Op o{'R', size, num, REG[size == 8 ? 0 : size == 16 ? 1 : 2][num]};
-  return o;
-}
-
-std::string hex(long v) {
-  char b[24];
-  std::snprintf(b, sizeof b, "0x%lX", v);
-  return b;
-}
-
-std::string size_word(int bits) {
-  switch (bits) {
-    case 8: return "byte ";
-    case 16: return "word ";
-    case 32: return "dword ";
-    case 64: return "qword ";
-    case 80: return "tword ";
-  }
-  return "";
-}
-
-// make_op: the actual operand for word w at position pos (0-based); a
-// register-or-memory word becomes a register when reg_rm is set.
-Op make_op(const Line& l, const std::string& w, size_t pos, int s, bool reg_rm) {
-  long n = static_cast<long>(pos) + 1;  // register numbers 1, 2, 3 by position
-  std::map<std::string, int> rsize = {{"r8", 8}, {"r16", 16}, {"r32", 32}, {"r1632", s}};
-  std::map<std::string, int> rmsize = {{"/8", 8}, {"/16", 16}, {"/32", 32}, {"/1632", s}};
-  std::map<std::string, int> msize = {{"m", 0},       {"m8", 8},   {"m16", 16}, {"m32", 32}, {"m48", 48},
-                                      {"m64", 64},    {"m80", 80}, {"m1632", s}, {"m3248", s == 16 ? 32 : 48},
-                                      {"m3264", s == 16 ? 32 : 64}};
-  if (rsize.count(w)) return reg(rsize[w], n);
-  if (rmsize.count(w)) {
-    if (reg_rm) return reg(rmsize[w], n);
-    return Op{'M', rmsize[w], 0, size_word(rmsize[w]) + "[bx]"};
-  }
-  if (msize.count(w)) {
-    Op o{'M', msize[w], 0, "[bx]"};
-    if (w == "m3248" && (l.mnemonic == "CALL" || l.mnemonic == "JMP"))
-      o.text = s == 16 ? "far [bx]" : "far dword [bx]";
-    else if (w != "m3248" && w != "m3264" && w != "m48")
-      o.text = size_word(o.size) + "[bx]";
-    return o;
-  }
-  if (w == "AL") return reg(8, 0);
-  if (w == "CL") return reg(8, 1);
-  if (w == "AX") return reg(16, 0);
-  if (w == "DX") return reg(16, 2);
-  if (w == "EAX") return reg(32, 0);
-  if (w == "eAX") return reg(s, 0);
-  if (w == "xS") return Op{'S', 16, 3, "ds"};
-  for (long i = 0; i < 6; i++)
-    if (w.size() == 2 && w[0] == SREG[i][0] - 32 && w[1] == 'S') return Op{'S', 16, i, SREG[i]};
-  if (w == "CRx") return Op{'C', 32, 3, "cr3"};
-  if (w == "DRx") return Op{'D', 32, 6, "dr6"};
-  if (w == "TRx") return Op{'T', 32, 6, "tr6"};
-  if (w == "ST") return Op{'F', 80, 0, "st0"};
-  if (w == "STx") return Op{'F', 80, 3, "st3"};
-  std::map<std::string, std::pair<int, long>> imm = {
-      {"i8", {8, 0x12}},  {"i16", {16, 0x1234}}, {"i32", {32, 0x12345678}}, {"1", {8, 1}},
-      {"3", {8, 3}},      {"i6", {8, 0x0E}},     {"i1632", {s, s == 16 ? 0x1234 : 0x12345678}}};
-  if (imm.count(w)) {
-    Op o{'I', imm[w].first, imm[w].second, hex(imm[w].second)};
-    if (w == "1" || w == "3") o.text = w;
-    if (l.mnemonic == "PUSH") o.text = size_word(o.size) + o.text;  // nasm's push needs the size
-    return o;
-  }
-  if (w[0] == 'n') return Op{'N', 0, 0x1234, "[0x1234]"};
-  if (w[0] == 'p') return Op{'P', s, 0, s == 16 ? "0x1234:0x5678" : "dword 0x1234:0x5678"};
-  if (w == "$8") return Op{'L', 8, 0, "@"};
-  if (w == "$1632") return Op{'L', s, 0, s == 16 ? "near @" : "near dword @"};
-  return Op{};
-}
-
-// accepts: whether operand word w takes the actual operand o.
-bool accepts(const std::string& w, const Op& o, int s) {
-  auto r = [&](int size, long num) { return o.kind == 'R' && o.size == size && (num < 0 || o.num == num); };
-  auto m = [&](int size) { return o.kind == 'M' && (size < 0 || o.size == size); };
-  if (w == "r8") return r(8, -1);
-  if (w == "r16") return r(16, -1);
-  if (w == "r32") return r(32, -1);
-  if (w == "r1632") return r(s, -1);
-  if (w == "AL") return r(8, 0);
-  if (w == "CL") return r(8, 1);
-  if (w == "AX") return r(16, 0);
-  if (w == "DX") return r(16, 2);
-  if (w == "EAX") return r(32, 0);
-  if (w == "eAX") return r(s, 0);
-  if (w == "/8") return r(8, -1) || m(8);
-  if (w == "/16") return r(16, -1) || m(16);
-  if (w == "/32") return r(32, -1) || m(32);
-  if (w == "/1632") return r(s, -1) || m(s);
-  if (w == "xS") return o.kind == 'S';
-  if (w == "CRx") return o.kind == 'C';
-  if (w == "DRx") return o.kind == 'D';
-  if (w == "TRx") return o.kind == 'T';
-  if (w == "ST") return o.kind == 'F' && o.num == 0;
-  if (w == "STx") return o.kind == 'F';
-  if (w.size() == 2 && w[1] == 'S') return o.kind == 'S' && make_op(Line{}, w, 0, s, false).num == o.num;
-  if (o.kind == 'I') {
-    if (w == "i8") return o.num <= 0x7F;
-    if (w == "i16") return o.num <= 0xFFFF;
-    if (w == "i32") return true;
-    if (w == "i1632") return s == 32 || o.num <= 0xFFFF;
-    if (w == "i6") return o.num <= 63;
-    if (w == "1" || w == "3") return o.num == w[0] - '0';
-    return false;
-  }
-  if (w == "m") return m(-1);
-  if (w == "m8") return m(8);
-  if (w == "m16") return m(16);
-  if (w == "m32") return m(32);
-  if (w == "m48") return m(48);
-  if (w == "m64") return m(64);
-  if (w == "m80") return m(80);
-  if (w == "m1632") return m(s);
-  if (w == "m3248") return m(32) || m(48);
-  if (w == "m3264") return m(32) || m(64);
-  if (w[0] == 'n') return o.kind == 'N';
-  if (w[0] == 'p') return o.kind == 'P';
-  if (w[0] == '$') return o.kind == 'L';
-  return false;
-}
-
-void put(Bytes& b, unsigned long v, int bytes) {
-  for (int i = 0; i < bytes; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// predict: the bytes the translation of l gives for ops at size s, or a
-// fault in err.
-Bytes predict(const Line& l, int s, const std::vector<Op>& ops, std::string& err) {
-  Bytes b;
-  bool d = has_dual(l);
-  int osz = d ? s : 16;
-  for (const auto& it : l.items) {
-    if (it.dir == "o1") osz = 16;
-    if (it.dir == "o2") osz = 32;
-  }
-  if (d && s == 32) b.push_back(0x66);
-  auto modrm = [&](long regfield, const Op& rm) {
-    if (rm.kind == 'R' || rm.kind == 'F')
-      b.push_back(static_cast<uint8_t>(0xC0 | regfield << 3 | rm.num));
-    else if (rm.kind == 'M')
-      b.push_back(static_cast<uint8_t>(regfield << 3 | 7));  // [bx]
-    else
-      err = "r/m operand is no register or memory";
-  };
-  auto at = [&](size_t n) -> const Op& {
-    static const Op none;
-    if (n < ops.size()) return ops[n];
-    err = "missing operand";
-    return none;
-  };
-  size_t next_imm = 0;
-  long disp_at = -1;
-  int disp_size = 0;
-  for (const auto& it : l.items) {
-    const std::string& x = it.dir;
-    if (it.literal) {
-      b.push_back(it.value);
-    } else if (x.size() == 3 && x[0] == '/' && x[1] >= '0' && x[1] <= '7') {
-      modrm(x[1] - '0', at(0));
-    } else if (x == "/r1") {
-      modrm(at(0).num, at(0));
-    } else if (x == "/r12" || x == "/s12") {
-      modrm(at(0).num, at(1));
-    } else if (x == "/r21" || x == "/s21") {
-      modrm(at(1).num, at(0));
-    } else if (x == "/i12") {
-      modrm(at(0).num & 7, at(1));
-    } else if (x == "+i1" || x == "+r1" || x == "+r2" || x == "+f") {
-      long add = 0;
-      if (x == "+i1") add = (at(0).num >> 3) & 7;
-      if (x == "+r1") add = at(0).num;
-      if (x == "+r2") add = at(1).num;
-      if (x == "+f")
-        for (size_t n = 0; n < ops.size(); n++)
-          if (ops[n].kind == 'F' && l.ops[n] == "STx") add = ops[n].num;
-      if (b.empty()) err = x + " with no byte before";
-      else b.back() = static_cast<uint8_t>(b.back() + add);
-    } else if (x == "i1" || x == "i2" || x == "i3") {
-      while (next_imm < ops.size() && (ops[next_imm].kind != 'I' || l.ops[next_imm] == "1" ||
-                                       l.ops[next_imm] == "3" || l.ops[next_imm] == "i6"))
-        next_imm++;
-      if (next_imm == ops.size()) {
-        err = x + " with no immediate";
-        break;
-      }
-      put(b, static_cast<unsigned long>(ops[next_imm++].num), x == "i1" ? 1 : x == "i2" ? 2 : osz / 8);
-    } else if (x == "o2") {
-      b.push_back(0x66);
-    } else if (x == "w6") {
-      b.push_back(0x67);
-    } else if (x == "p1" || x == "p2") {
-      const Op& o = at(x == "p1" ? 0 : 1);
-      if (o.kind == 'N') put(b, 0x1234, 2);
-      else if (o.kind == 'P') put(b, 0x5678, osz / 8), put(b, 0x1234, 2);
-      else err = x + " on no address";
-    } else if (x == "$1") {
-      disp_at = static_cast<long>(b.size());
-      disp_size = at(0).size / 8;
-      put(b, 0, disp_size);
-    }
-  }
-  if (disp_at >= 0) {  // the label is the instruction itself
-    long v = -static_cast<long>(b.size());
-    for (int i = 0; i < disp_size; i++) b[disp_at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  return b;
-}
-
-std::string hexbytes(const Bytes& b) {
-  std::string s;
-  char x[4];
-  for (auto v : b) std::snprintf(x, sizeof x, "%02X", v), s += x;
-  return s;
-}
-
-std::string form(const Line& l) {
-  std::string s = l.mnemonic;
-  for (size_t i = 0; i < l.ops.size(); i++) s += (i ? "," : " ") + l.ops[i];
-  return s;
-}
-
-// Forms nasm spells its own way.
-const std::map<std::string, std::string> SPELLING = {
-    {"INT 3", "int3"},             // nasm's "int 3" is CD 03
-    {"ESC i6,m", "fnstenv [bx]"},  // nasm has no ESC; escape 0Eh is D9 /6
-};
-
-// instances: the representative instances of a line.
-std::vector<Instance> instances(const Line& l) {
-  std::vector<Instance> out;
-  bool has_rm = false, has_sreg = false;
-  for (const auto& w : l.ops) {
-    has_rm = has_rm || w[0] == '/';
-    has_sreg = has_sreg || w == "xS";
-  }
-  for (int s : {16, 32}) {
-    if (s == 32 && !has_dual(l)) break;
-    for (bool reg_rm : {false, true}) {
-      if (reg_rm && !has_rm) break;
-      if (!reg_rm && has_rm && has_sreg && s == 32) continue;  // segment registers go to memory as words
-      Instance in;
-      in.line = &l;
-      in.s = s;
-      in.reg_rm = reg_rm;
-      std::string text;
-      for (size_t i = 0; i < l.ops.size(); i++) {
-        in.ops.push_back(make_op(l, l.ops[i], i, s, reg_rm));
-        text += (i ? ", " : " ") + in.ops.back().text;
-      }
-      std::string name = l.mnemonic;
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      in.text = name + text;
-      auto sp = SPELLING.find(form(l));
-      if (sp != SPELLING.end()) in.text = sp->second;
-      out.push_back(in);
-    }
-  }
-  return out;
-}
-
-std::string find_nasm() {
+std::string find_tool(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
   std::string d;
   while (std::getline(dirs, d, ':'))
-    if (!d.empty() && ::access((d + "/nasm").c_str(), X_OK) == 0) return d + "/nasm";
+    if (!d.empty() && ::access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
   return "";
 }
 
-TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
-  std::string nasm = find_nasm();
-  if (nasm.empty()) GTEST_SKIP() << "nasm is not installed";
-
-  auto lines = mittest::table_lines(mittest::table_bytes());
-  std::vector<Instance> all;
-  for (const auto& l : lines) {
-    auto ins = instances(l);
-    for (auto& in : ins) {
-      std::string err;
-      in.want = predict(l, in.s, in.ops, err);
-      ASSERT_EQ(err, "") << "line " << l.lineno << ": " << l.text;
-    }
-    all.insert(all.end(), ins.begin(), ins.end());
-  }
-
-  // One run: the instances, then the table of their offsets.
-  std::string src = "BITS 16\n";
+// assemble: nasm's bytes for each instance, from one run; a fault in err.
+std::vector<Bytes> assemble(const std::string& nasm, const std::vector<Instance>& all, int seg, std::string& err) {
+  std::string src = "BITS " + std::to_string(seg) + "\n";
   for (size_t k = 0; k < all.size(); k++) {
     std::string t = all[k].text, label = "L" + std::to_string(k);
     size_t at = t.find('@');
@@ -354,72 +52,243 @@ TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
     src += label + ": " + t + "\n";
   }
   src += "L" + std::to_string(all.size()) + ":\n";
-  for (size_t k = 0; k <= all.size(); k++) src += "dw L" + std::to_string(k) + "\n";
+  for (size_t k = 0; k <= all.size(); k++) src += "dd L" + std::to_string(k) + "\n";
   std::string dir = kittest::temp_dir();
   kittest::write_file(dir + "/forms.asm", src);
   kittest::RunOptions o;
   o.cwd = dir;
   auto r = kittest::run(nasm, {"-f", "bin", "-w-all", "-o", "forms.bin", "forms.asm"}, "", o);
-  if (r.code != 0) {
-    // Name the table lines whose instances nasm refused.
+  if (r.code != 0) {  // name the table lines whose instances nasm refused
     std::istringstream errs(r.err);
     std::string e;
     while (std::getline(errs, e)) {
       size_t c = e.find(':');
       long n = c == std::string::npos ? 0 : std::strtol(e.c_str() + c + 1, nullptr, 10) - 2;
+      err += e + "\n";
       if (n >= 0 && n < static_cast<long>(all.size()))
-        ADD_FAILURE() << e << "\n  from table line " << all[n].line->lineno << ": " << all[n].line->text;
-      else
-        ADD_FAILURE() << e;
+        err += "  from table line " + std::to_string(all[n].line->lineno) + ": " + all[n].line->text + "\n";
     }
-    FAIL() << "nasm refused the instances";
+    return {};
   }
   std::string bin = kittest::read_file(dir + "/forms.bin");
-  ASSERT_GE(bin.size(), 2 * (all.size() + 1));
-  size_t table = bin.size() - 2 * (all.size() + 1);
+  size_t table = bin.size() - 4 * (all.size() + 1);
   auto offset = [&](size_t k) {
-    return static_cast<size_t>(static_cast<uint8_t>(bin[table + 2 * k]) |
-                               static_cast<uint8_t>(bin[table + 2 * k + 1]) << 8);
+    size_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(bin[table + 4 * k + i]);
+    return v;
   };
-  ASSERT_EQ(offset(all.size()), table);
+  if (bin.size() < 4 * (all.size() + 1) || offset(all.size()) != table) {
+    err = "nasm's offset table is not where it belongs";
+    return {};
+  }
+  std::vector<Bytes> out;
+  for (size_t k = 0; k < all.size(); k++)
+    out.emplace_back(bin.begin() + static_cast<long>(offset(k)), bin.begin() + static_cast<long>(offset(k + 1)));
+  return out;
+}
 
+bool is_prefix(uint8_t b) {
+  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
+         b == 0xF0 || b == 0xF2 || b == 0xF3;
+}
+
+size_t prefix_run(const Bytes& b) {
+  size_t n = 0;
+  while (n < b.size() && is_prefix(b[n])) n++;
+  return n;
+}
+
+// canon: the encoding with its leading prefixes in one order.
+Bytes canon(Bytes b) {
+  std::sort(b.begin(), b.begin() + static_cast<long>(prefix_run(b)));
+  return b;
+}
+
+// wait_prefixes: prefixes in front of a WAIT.  objdump reads them as if
+// they belonged to the coprocessor instruction after the WAIT; the processor
+// gives them to the WAIT.
+std::string wait_prefixes(const Bytes& b) {
+  size_t n = prefix_run(b);
+  return n > 0 && n < b.size() && b[n] == 0x9B ? hexbytes(canon(Bytes(b.begin(), b.begin() + static_cast<long>(n))))
+                                               : "";
+}
+
+// Decoder: encodings laid out STRIDE bytes apart, NOP-filled, and read back
+// by one objdump run as the instructions that start within each.
+const size_t STRIDE = 32;
+
+struct Decoder {
+  int seg = 16;
+  std::string bytes;
+  std::vector<size_t> length;
+  std::vector<std::string> text;
+
+  size_t add(const Bytes& b) {
+    size_t k = length.size();
+    length.push_back(b.size());
+    std::string slot(STRIDE, '\x90');
+    for (size_t i = 0; i < b.size() && i < STRIDE; i++) slot[i] = static_cast<char>(b[i]);
+    bytes += slot;
+    return k;
+  }
+};
+
+// normal: objdump's text of an instruction at slot start, without the marks
+// of prefixes that change nothing and with a relative target as its
+// distance from the slot.
+std::string normal(const std::string& insn, unsigned long start, int seg) {
+  std::istringstream in(insn);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w)
+    if (w != "data16" && w != "data32" && w != "addr16" && w != "addr32") words.push_back(w);
+  if (words.size() == 2 && (words[0][0] == 'j' || words[0] == "call" || words[0].rfind("loop", 0) == 0) &&
+      words[1].rfind("0x", 0) == 0 && words[1].find(':') == std::string::npos) {
+    unsigned long target = std::strtoul(words[1].c_str(), nullptr, 16);
+    unsigned long mask = seg == 16 ? 0xFFFFul : 0xFFFFFFFFul;
+    words[1] = "@+" + hex(static_cast<long>((target - start) & mask));
+  }
+  std::string s;
+  for (const auto& x : words) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+// decode: objdump's reading of every slot; a fault in err.
+void decode(const std::string& objdump, Decoder& dec, std::string& err) {
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/slots.bin", dec.bytes);
+  auto r = kittest::run(objdump, {"-D", "-b", "binary", "-m", dec.seg == 16 ? "i8086" : "i386", "-M", "intel",
+                                  "--insn-width=16", dir + "/slots.bin"});
+  if (r.code != 0) {
+    err = r.err;
+    return;
+  }
+  dec.text.assign(dec.length.size(), "");
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t colon = line.find(":\t");
+    if (colon == std::string::npos) continue;
+    char* end = nullptr;
+    unsigned long addr = std::strtoul(line.c_str(), &end, 16);
+    if (end != line.c_str() + colon) continue;
+    size_t tab = line.find('\t', colon + 2);
+    if (tab == std::string::npos) continue;
+    size_t k = addr / STRIDE;
+    if (k >= dec.length.size() || addr - k * STRIDE >= dec.length[k]) continue;  // the filler
+    std::string& t = dec.text[k];
+    t += (t.empty() ? "" : "; ") + normal(line.substr(tab + 1), k * STRIDE, dec.seg);
+  }
+}
+
+// The encodings of one instance to be compared.
+struct Check {
+  const Instance* in = nullptr;
+  Bytes got;
+  size_t got_slot = 0, want_slot = 0;
+  std::vector<std::pair<const Line*, size_t>> others;  // other lines that take the operands
+};
+
+bool same(const Bytes& a, size_t sa, const Bytes& b, size_t sb, const Decoder& dec) {
+  if (canon(a) == canon(b)) return true;
+  const std::string &ta = dec.text[sa], &tb = dec.text[sb];
+  return wait_prefixes(a) == wait_prefixes(b) && ta == tb && !ta.empty() && ta.find("(bad)") == std::string::npos;
+}
+
+std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
+  std::string nasm = find_tool("nasm"), objdump = find_tool("objdump");
+  if (nasm.empty()) GTEST_SKIP() << "nasm is not installed";
+  if (objdump.empty()) GTEST_SKIP() << "objdump (binutils) is not installed";
+
+  auto lines = mittest::table_lines(mittest::table_bytes());
   std::map<std::string, std::vector<const Line*>> by_mnemonic;
-  for (const auto& l : lines) by_mnemonic[l.mnemonic].push_back(&l);
-  size_t exact = 0, other = 0;
-  std::map<int, bool> checked;
-  for (size_t k = 0; k < all.size(); k++) {
-    const Instance& in = all[k];
-    Bytes got(bin.begin() + static_cast<long>(offset(k)), bin.begin() + static_cast<long>(offset(k + 1)));
-    checked[in.line->lineno] = true;
-    if (got == in.want) {
-      exact++;
-      continue;
-    }
-    // A register in an r/m place may have a shorter or mirrored form that
-    // nasm prefers; that form must then be a line of the table too.
-    bool found = false;
-    if (in.reg_rm) {
-      for (const Line* l2 : by_mnemonic[in.line->mnemonic]) {
-        if (l2 == in.line || l2->ops.size() != in.ops.size()) continue;
-        bool fits = true;
-        for (size_t i = 0; i < in.ops.size() && fits; i++) fits = accepts(l2->ops[i], in.ops[i], in.s);
+  std::map<int, std::string> text_of;
+  for (const auto& l : lines) by_mnemonic[l.mnemonic].push_back(&l), text_of[l.lineno] = l.text;
+  size_t count = 0, exact = 0, decoded = 0, other = 0;
+  std::map<int, std::set<int>> checked;  // line number: segment sizes
+  for (int seg : {16, 32}) {
+    std::vector<Instance> all;
+    for (const auto& l : lines) {
+      auto ins = instances(l, seg);
+      for (auto& in : ins) {
         std::string err;
-        if (fits && predict(*l2, in.s, in.ops, err) == got && err.empty()) found = true;
+        in.want = predict(l, seg, in.s, in.ops, err);
+        ASSERT_EQ(err, "") << "line " << l.lineno << ": " << l.text << "\n  " << in.text;
+      }
+      all.insert(all.end(), ins.begin(), ins.end());
+    }
+    std::string err;
+    std::vector<Bytes> got = assemble(nasm, all, seg, err);
+    ASSERT_EQ(err, "") << "BITS " << seg;
+
+    Decoder dec;
+    dec.seg = seg;
+    std::vector<Check> checks(all.size());
+    for (size_t k = 0; k < all.size(); k++) {
+      Check& c = checks[k];
+      c.in = &all[k];
+      c.got = got[k];
+      c.got_slot = dec.add(c.got);
+      c.want_slot = dec.add(c.in->want);
+      if (canon(c.got) == canon(c.in->want)) continue;
+      for (const Line* l2 : by_mnemonic[c.in->line->mnemonic]) {
+        if (l2 == c.in->line || l2->ops.size() != c.in->ops.size()) continue;
+        bool fits = true;
+        for (size_t i = 0; i < c.in->ops.size() && fits; i++) fits = accepts(*l2, l2->ops[i], c.in->ops[i], c.in->s);
+        std::string e;
+        Bytes b = fits ? predict(*l2, seg, c.in->s, c.in->ops, e) : Bytes{};
+        if (fits && e.empty()) c.others.emplace_back(l2, dec.add(b));
       }
     }
-    if (found) {
-      other++;
-      continue;
+    decode(objdump, dec, err);
+    ASSERT_EQ(err, "") << "objdump";
+
+    // One report per table line and segment size, with its first mismatch.
+    std::map<int, std::pair<size_t, std::string>> faults;
+    for (const Check& c : checks) {
+      const Instance& in = *c.in;
+      checked[in.line->lineno].insert(seg);
+      count++;
+      if (canon(c.got) == canon(in.want)) {
+        exact++;
+        continue;
+      }
+      if (same(c.got, c.got_slot, in.want, c.want_slot, dec)) {
+        decoded++;
+        continue;
+      }
+      // nasm may have chosen another line of the table for the operands,
+      // one that gives the same instruction under another spelling.
+      bool found = false;
+      for (const auto& [l2, slot] : c.others) {
+        Bytes b(dec.bytes.begin() + static_cast<long>(slot * STRIDE),
+                dec.bytes.begin() + static_cast<long>(slot * STRIDE + dec.length[slot]));
+        found = found || (canon(b) == canon(c.got) && dec.text[c.want_slot].find("(bad)") == std::string::npos &&
+                          first_word(dec.text[c.want_slot]) == first_word(dec.text[c.got_slot]));
+      }
+      if (found) {
+        other++;
+        continue;
+      }
+      auto& f = faults[in.line->lineno];
+      if (f.first++ == 0)
+        f.second = "BITS " + std::to_string(seg) + ": " + in.text + "\n  table gives " + hexbytes(in.want) + " (" +
+                   dec.text[c.want_slot] + "), nasm " + hexbytes(c.got) + " (" + dec.text[c.got_slot] + ")";
     }
-    ADD_FAILURE() << "line " << in.line->lineno << ": " << in.line->text << "\n  " << in.text << ": table gives "
-                  << hexbytes(in.want) << ", nasm " << hexbytes(got);
+    for (const auto& [lineno, f] : faults)
+      ADD_FAILURE() << "line " << lineno << ": " << text_of[lineno] << "\n  " << f.first
+                    << " instance(s) differ, first " << f.second;
   }
   std::ostringstream sum;
-  sum << checked.size() << " of " << lines.size() << " table lines checked against nasm with " << all.size()
-      << " instances: " << exact << " byte for byte, " << other << " where nasm chose another line of the table\n";
+  sum << checked.size() << " of " << lines.size() << " table lines checked against nasm with " << count
+      << " instances in 16- and 32-bit segments: " << exact << " byte for byte, " << decoded
+      << " the same instruction in other bytes, " << other << " where nasm chose another line of the table\n";
   std::cout << sum.str();
   RecordProperty("nasm", sum.str());
   EXPECT_EQ(checked.size(), lines.size());
+  for (const auto& [lineno, segs] : checked) EXPECT_EQ(segs.size(), 2u) << "line " << lineno;
 }
 
 }  // namespace
