@@ -4,11 +4,13 @@
 
 namespace vasm {
 
+int16_t echo = 0;
+
 // eput: writes s to standard error, and to a listing on standard output
 // that is redirected away from the console.
 void eput(const char* s) {
   clib::fputs(s, clib::STDERR);
-  if (zemra::list && !clib::iscons(clib::STDOUT)) clib::fputs(s, clib::STDOUT);
+  if (echo && !clib::iscons(clib::STDOUT)) clib::fputs(s, clib::STDOUT);
 }
 
 void eputn(const char* s) {

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
-namespace zemra {
-// The one setting of the driver that MESS consults: when a listing is being
-// made, diagnostics are copied into standard output unless it is the console.
-extern int16_t list;
-}  // namespace zemra
-
 namespace vasm {
+
+// echo: set by the program while it writes a listing; diagnostics are then
+// copied into standard output unless that is the console.
+extern int16_t echo;
 
 void eput(const char* s);
 void eputn(const char* s);

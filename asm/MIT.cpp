@@ -16,7 +16,7 @@ uint16_t hash(const char* name, uint16_t cap) {
   return hashval % cap;
 }
 
-uint16_t find(const char* name, const uint16_t* table, uint16_t cap) {
+uint16_t find(const char* name, const uint16_t* table, uint16_t cap, const uint8_t* recs) {
   uint16_t h = hash(name, cap);
   if (table[2 * h] == EMPTY) {
     ++looks;
@@ -24,30 +24,30 @@ uint16_t find(const char* name, const uint16_t* table, uint16_t cap) {
   }
   do {
     ++looks;
-    if (clib::strcmp(reinterpret_cast<const char*>(zemra::mitbuf + table[2 * h]), name) == 0) return h;
+    if (clib::strcmp(reinterpret_cast<const char*>(recs + table[2 * h]), name) == 0) return h;
     h = table[2 * h + 1];
   } while (h != EMPTY);
   return EMPTY;
 }
 
-uint16_t hashi(const uint16_t* key) {
-  return static_cast<uint16_t>(key[1] * 16 + key[0]) % zemra::micnt;
+uint16_t hashi(const uint16_t* key, uint16_t cap) {
+  return static_cast<uint16_t>(key[1] * 16 + key[0]) % cap;
 }
 
 // word: the little-endian word at p.
 static uint16_t word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-uint16_t findi(const uint16_t* key) {
-  uint16_t h = hashi(key);
-  if (zemra::mitbl[2 * h] == EMPTY) {
+uint16_t findi(const uint16_t* key, const uint16_t* table, uint16_t cap, const uint8_t* recs) {
+  uint16_t h = hashi(key, cap);
+  if (table[2 * h] == EMPTY) {
     ++looks;
     return EMPTY;
   }
   do {
     ++looks;
-    const uint8_t* rec = zemra::mitbuf + zemra::mitbl[2 * h];
+    const uint8_t* rec = recs + table[2 * h];
     if (word(rec) == key[0] && word(rec + 2) == key[1]) return h;
-    h = zemra::mitbl[2 * h + 1];
+    h = table[2 * h + 1];
   } while (h != EMPTY);
   return EMPTY;
 }

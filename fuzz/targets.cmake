@@ -26,7 +26,7 @@ function(kit_fuzz_target exe name driver)
   set(libs_trova pattern chkout clib)
   set(libs_blanco chkout clib)
   set(libs_vexa chkout clib)
-  set(libs_omf asmlib zemra_core clib)
+  set(libs_omf asmlib clib)
 
   set(sources ${KIT_FUZZ_DIR}/fuzz_${name}.cpp ${KIT_FUZZ_DIR}/driver.cpp ${driver})
   if(main_${name})

@@ -32,11 +32,11 @@ void parms(int16_t argc, char** argv) {
     else if (clib::toupper(static_cast<unsigned char>(c)) == 'O')
       obj = 1;
     else if (clib::toupper(static_cast<unsigned char>(c)) == 'L')
-      list = 1;
+      list = vasm::echo = 1;  // diagnostics from here on go into the listing too
     else
       usage();
   }
-  if (!obj) list = 1;
+  if (!obj) list = vasm::echo = 1;
 }
 
 }  // namespace zemra

@@ -66,12 +66,12 @@ void print() {
     if (++lines > PAGELINES) lines = header(lines);
     clib::printf("%-30s ", text);
     vasm::looks = 0;
-    ibuf[0] = vasm::find(field, mntbl, MNCNT);
+    ibuf[0] = vasm::find(field, mntbl, MNCNT, mitbuf);
     if (ibuf[0] == EMPTY) vasm::error("\n- Can't Find Mnemonic in mntbl[]");
     get_op(line, field, FIELDMAX);
-    ibuf[1] = vasm::find(field, optbl, OPCNT);
+    ibuf[1] = vasm::find(field, optbl, OPCNT, mitbuf);
     if (ibuf[1] == EMPTY) vasm::error("\n- Can't Find Operand in optbl[]");
-    uint16_t slot = vasm::findi(ibuf);
+    uint16_t slot = vasm::findi(ibuf, mitbl, micnt, mitbuf);
     if (slot == EMPTY) vasm::error("\n- Can't Find Instruction in mitbl[]");
     clib::printf("     %3u       ", vasm::looks);
     ++totinstr;

@@ -53,31 +53,31 @@ static void putstr(const char* s) {
 void stow_mn(const char* line) {
   char mn[FIELDMAX];
   get_mn(line, mn, FIELDMAX);
-  if (vasm::find(mn, mntbl, MNCNT) == EMPTY) {
+  if (vasm::find(mn, mntbl, MNCNT, mitbuf) == EMPTY) {
     putmit(strflag(mn));
     putmit(labtype(mn));
     if (!table(mntbl, vasm::hash(mn, MNCNT), MNCNT)) vasm::error2("\n- mntbl[] Overflow on:\n", line);
     ++mnused;
     putstr(mn);
   }
-  ibuf[0] = vasm::find(mn, mntbl, MNCNT);
+  ibuf[0] = vasm::find(mn, mntbl, MNCNT, mitbuf);
   if (ibuf[0] == EMPTY) vasm::error2("\n- Can't Find Mnemonic in:\n", line);
 }
 
 void stow_op(const char* line) {
   char op[FIELDMAX];
   get_op(line, op, FIELDMAX);
-  if (vasm::find(op, optbl, OPCNT) == EMPTY) {
+  if (vasm::find(op, optbl, OPCNT, mitbuf) == EMPTY) {
     if (!table(optbl, vasm::hash(op, OPCNT), OPCNT)) vasm::error2("\n- optbl[] Overflow on:\n", line);
     ++opused;
     putstr(op);
   }
-  ibuf[1] = vasm::find(op, optbl, OPCNT);
+  ibuf[1] = vasm::find(op, optbl, OPCNT, mitbuf);
   if (ibuf[1] == EMPTY) vasm::error2("\n- Can't Find Operand in:\n", line);
 }
 
 void stow_mi(const char* line) {
-  if (!table(mitbl, vasm::hashi(ibuf), MICNT)) vasm::error2("\n- mitbl[] Overflow on:\n", line);
+  if (!table(mitbl, vasm::hashi(ibuf, micnt), MICNT)) vasm::error2("\n- mitbl[] Overflow on:\n", line);
   ++miused;
   putmit(static_cast<uint8_t>(ibuf[0]));
   putmit(static_cast<uint8_t>(ibuf[0] >> 8));

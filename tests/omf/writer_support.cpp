@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "asm/MESS.h"
 #include "asm/PUTOBJ.h"
 #include "clib/clib.h"
 #include "tests/support/run.h"
-#include "zemra/zemra.h"
 
 namespace omftest {
 
@@ -51,7 +51,7 @@ namespace {
 
 // ready: the writer's buffers exist once putthead has run.
 void ready() {
-  zemra::list = 0;
+  vasm::echo = 0;
   if (vasm::obuf) return;
   std::string path = kittest::temp_dir() + "/first.obj";
   vasm::ofd = clib::fopen(path.c_str(), "w");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/MESS.h"
 #include "tests/zemra/child.h"
 #include "zemra/zemra.h"
 
@@ -77,7 +78,7 @@ static void map_fits() {
 static void map_too_large() {
   zemra::setmap();
   zemra::ot_high = zemra::OTPLUS;
-  zemra::list = 1;  // the message is never echoed
+  vasm::echo = 1;  // the message is never echoed
   zemra::verify();
 }
 

@@ -17,7 +17,7 @@ static void writers() {
   vasm::puts2("c", "d\n");
 }
 static void writers_listing() {
-  zemra::list = 1;
+  vasm::echo = 1;
   writers();
 }
 
@@ -32,7 +32,7 @@ TEST(Mess, EchoIntoARedirectedListing) {
 }
 
 static void fatal_error() {
-  zemra::list = 1;
+  vasm::echo = 1;
   vasm::error("one");
 }
 static void fatal_error2() { vasm::error2("one ", "two"); }

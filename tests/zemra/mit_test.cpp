@@ -43,9 +43,9 @@ TEST(Hash, KeepsTheValueBeforeReduction) {
 
 TEST(Hash, InstructionKey) {
   uint16_t key[2] = {189, 72};
-  EXPECT_EQ(vasm::hashi(key), 670);
+  EXPECT_EQ(vasm::hashi(key, zemra::micnt), 670);
   uint16_t wide[2] = {0xFFFF, 0x1000};  // operand slot * 16 wraps at 16 bits
-  EXPECT_EQ(vasm::hashi(wide), 0xFFFF % 671);
+  EXPECT_EQ(vasm::hashi(wide, zemra::micnt), 0xFFFF % 671);
 }
 
 // A small table of 5 slots over records placed in mitbuf.
@@ -78,7 +78,7 @@ TEST_F(Chains, EmptyHomeTakesTheEntry) {
   EXPECT_EQ(file("D", 3), 1);
   EXPECT_EQ(off(3), 0);
   EXPECT_EQ(link(3), EMPTY);
-  EXPECT_EQ(vasm::find("D", tbl, CAP), 3);
+  EXPECT_EQ(vasm::find("D", tbl, CAP, zemra::mitbuf), 3);
   EXPECT_EQ(vasm::looks, 1);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Chains, CollisionLinksRightAfterHome) {
   };
   for (auto& c : cases) {
     vasm::looks = 0;
-    EXPECT_EQ(vasm::find(c.name, tbl, CAP), c.slot) << c.name;
+    EXPECT_EQ(vasm::find(c.name, tbl, CAP, zemra::mitbuf), c.slot) << c.name;
     EXPECT_EQ(vasm::looks, c.looks) << c.name;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(Chains, SecondOfAPairCostsTwoLooks) {
   file("A", 0);
   file("F", 0);
   vasm::looks = 0;
-  EXPECT_EQ(vasm::find("F", tbl, CAP), 1);
+  EXPECT_EQ(vasm::find("F", tbl, CAP, zemra::mitbuf), 1);
   EXPECT_EQ(vasm::looks, 2);
 }
 
@@ -117,12 +117,12 @@ TEST_F(Chains, ProbeWrapsToSlotZero) {
   file("J", 4);  // "J" 74 -> 4
   EXPECT_EQ(off(0), 2);
   EXPECT_EQ(link(4), 0);
-  EXPECT_EQ(vasm::find("J", tbl, CAP), 0);
+  EXPECT_EQ(vasm::find("J", tbl, CAP, zemra::mitbuf), 0);
 }
 
 TEST_F(Chains, MissingNameWithEmptyHomeCostsOneLook) {
   file("D", 3);
-  EXPECT_EQ(vasm::find("E", tbl, CAP), EMPTY);
+  EXPECT_EQ(vasm::find("E", tbl, CAP, zemra::mitbuf), EMPTY);
   EXPECT_EQ(vasm::looks, 1);
 }
 
@@ -130,8 +130,8 @@ TEST_F(Chains, ComparisonCountsCase) {
   uint16_t home = vasm::hash("mov", CAP);
   file("mov", home);
   EXPECT_EQ(vasm::hash("MOV", CAP), home);
-  EXPECT_EQ(vasm::find("MOV", tbl, CAP), EMPTY);
-  EXPECT_EQ(vasm::find("mov", tbl, CAP), home);
+  EXPECT_EQ(vasm::find("MOV", tbl, CAP, zemra::mitbuf), EMPTY);
+  EXPECT_EQ(vasm::find("mov", tbl, CAP, zemra::mitbuf), home);
 }
 
 TEST_F(Chains, FullTableRefusesAndKeepsItsEntries) {
@@ -149,8 +149,8 @@ TEST_F(Chains, ChainsOfDifferentHomesMix) {
   file("B", 1);  // home 1 is taken by F: goes to 2, linked after F
   EXPECT_EQ(off(2), 4);
   EXPECT_EQ(link(1), 2);
-  EXPECT_EQ(vasm::find("B", tbl, CAP), 2);
-  EXPECT_EQ(vasm::find("F", tbl, CAP), 1);
+  EXPECT_EQ(vasm::find("B", tbl, CAP, zemra::mitbuf), 2);
+  EXPECT_EQ(vasm::find("F", tbl, CAP, zemra::mitbuf), 1);
 }
 
 // Instruction keys with the home slot 670, the last of mitbl.
@@ -161,7 +161,7 @@ TEST(FindInstruction, ComparesBothKeyWords) {
                              0x5C, 3, 72, 0, 0x33, 0};  // (860, 72)
   std::memcpy(zemra::mitbuf, records, sizeof records);
   uint16_t second[2] = {860, 72};
-  ASSERT_EQ(vasm::hashi(second), 670);
+  ASSERT_EQ(vasm::hashi(second, zemra::micnt), 670);
   ASSERT_EQ(zemra::table(zemra::mitbl, 670, zemra::MICNT), 1);
   zemra::index = 6;
   ASSERT_EQ(zemra::table(zemra::mitbl, 670, zemra::MICNT), 1);
@@ -175,9 +175,25 @@ TEST(FindInstruction, ComparesBothKeyWords) {
   };
   for (auto& c : cases) {
     vasm::looks = 0;
-    EXPECT_EQ(vasm::findi(c.key), c.slot) << c.key[0] << "," << c.key[1];
+    EXPECT_EQ(vasm::findi(c.key, zemra::mitbl, zemra::micnt, zemra::mitbuf), c.slot) << c.key[0] << "," << c.key[1];
     EXPECT_EQ(vasm::looks, c.looks) << c.key[0] << "," << c.key[1];
   }
+}
+
+// findi reads only what it is given: a table of 5 slots over records of
+// its own, the hash reduced by that table's size.
+TEST(FindInstruction, SearchesTheTableItIsGiven) {
+  const uint8_t records[] = {7, 0, 1, 0, 0, 0,   // (7, 1): home (16 + 7) % 5 = 3
+                             2, 0, 0, 0, 0, 0};  // (2, 0): home 2
+  uint16_t tbl[5 * 2];
+  for (uint16_t& w : tbl) w = EMPTY;
+  tbl[2 * 3] = 0;
+  tbl[2 * 2] = 6;
+  uint16_t first[2] = {7, 1}, second[2] = {2, 0}, absent[2] = {8, 0};
+  EXPECT_EQ(vasm::hashi(first, 5), 3);
+  EXPECT_EQ(vasm::findi(first, tbl, 5, records), 3);
+  EXPECT_EQ(vasm::findi(second, tbl, 5, records), 2);
+  EXPECT_EQ(vasm::findi(absent, tbl, 5, records), EMPTY);
 }
 
 }  // namespace

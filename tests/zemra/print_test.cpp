@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "asm/MESS.h"
 #include "tests/support/run.h"
 #include "tests/zemra/child.h"
 #include "zemra/zemra.h"
@@ -32,7 +33,7 @@ void spoil_source() { kittest::write_file("T.MIT", "000 90 NOP\r\n"); }
 
 static void (*spoil)() = nullptr;
 static void load_spoil_print() {
-  zemra::list = 1;
+  vasm::echo = 1;
   zemra::load();
   spoil();
   zemra::print();

@@ -85,7 +85,7 @@ TEST(StowMi, DuplicateKeysAreAllStored) {
   EXPECT_EQ(zemra::mitbl[2 * 670 + 1], 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(zemra::mitbuf), 4), bytes({189, 0, 72, 0}));
   vasm::looks = 0;
-  EXPECT_EQ(vasm::findi(zemra::ibuf), 670);  // the first one met
+  EXPECT_EQ(vasm::findi(zemra::ibuf, zemra::mitbl, zemra::micnt, zemra::mitbuf), 670);  // the first one met
 }
 
 TEST(Translation, Fields) {
