@@ -1,5 +1,6 @@
 #include "asm/MIT.h"
 
+#include "asm/INT.h"
 #include "clib/clib.h"
 
 namespace vasm {
@@ -34,9 +35,6 @@ uint16_t hashi(const uint16_t* key, uint16_t cap) {
   return static_cast<uint16_t>(key[1] * 16 + key[0]) % cap;
 }
 
-// word: the little-endian word at p.
-static uint16_t word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 uint16_t findi(const uint16_t* key, const uint16_t* table, uint16_t cap, const uint8_t* recs) {
   uint16_t h = hashi(key, cap);
   if (table[2 * h] == EMPTY) {
@@ -46,7 +44,7 @@ uint16_t findi(const uint16_t* key, const uint16_t* table, uint16_t cap, const u
   do {
     ++looks;
     const uint8_t* rec = recs + table[2 * h];
-    if (word(rec) == key[0] && word(rec + 2) == key[1]) return h;
+    if (getint(rec) == key[0] && getint(rec + 2) == key[1]) return h;
     h = table[2 * h + 1];
   } while (h != EMPTY);
   return EMPTY;

@@ -11,12 +11,6 @@ namespace zemra {
 
 constexpr int16_t PAGELINES = 58;  // heading line, then 57 instruction lines
 
-// Translation codes 2 to 28 as listed, padded to 4 columns.
-static const char* const codetext[] = {
-    "/01 ", "/11 ", "/21 ", "/31 ", "/41 ", "/51 ", "/61 ", "/71 ", "/r1 ", "/r12", "/r21", "/i12", "/s12", "/s21",
-    "+f  ", "+i1 ", "+r1 ", "+r2 ", "i1  ", "i2  ", "i3  ", "o1  ", "o2  ", "p1  ", "p2  ", "$1  ", "w6 ",
-};
-
 int16_t header(int16_t lines) {
   if (lines > 2) clib::printf("\n\n\n\n\n\n\n\n");
   clib::printf("---- instruction ----");
@@ -36,8 +30,8 @@ static void decode(uint16_t rec) {
     }
     if (code == 1)
       clib::printf("%2x ", mitbuf[at++]);
-    else if (code <= 28)
-      clib::printf("%s", codetext[code - 2]);
+    else if (code >= DIRCODE && code < DIRCODE + NDIRS)
+      clib::printf("%s", directives[code - DIRCODE].listed);
     else
       clib::printf("\n- Unexpected Format Byte: %x", code);
   }

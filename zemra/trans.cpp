@@ -8,17 +8,20 @@
 
 namespace zemra {
 
-// Directives in matching order; the code of directives[i] is i + 2.
-static const char* const directives[] = {
-    "/01", "/11", "/21", "/31", "/41", "/51", "/61", "/71", "/r1", "/r12", "/r21", "/i12", "/s12", "/s21",
-    "+f",  "+i1", "+r1", "+r2", "i1",  "i2",  "i3",  "o1",  "o2",  "p1",   "p2",   "$1",   "w6",
+const Directive directives[NDIRS] = {
+    {"/01", "/01 "},  {"/11", "/11 "},  {"/21", "/21 "},  {"/31", "/31 "},  {"/41", "/41 "},
+    {"/51", "/51 "},  {"/61", "/61 "},  {"/71", "/71 "},  {"/r1", "/r1 "},  {"/r12", "/r12"},
+    {"/r21", "/r21"}, {"/i12", "/i12"}, {"/s12", "/s12"}, {"/s21", "/s21"}, {"+f", "+f  "},
+    {"+i1", "+i1 "},  {"+r1", "+r1 "},  {"+r2", "+r2 "},  {"i1", "i1  "},   {"i2", "i2  "},
+    {"i3", "i3  "},   {"o1", "o1  "},   {"o2", "o2  "},   {"p1", "p1  "},   {"p2", "p2  "},
+    {"$1", "$1  "},   {"w6", "w6 "},
 };
 
 // directive: the code of the directive at p and its length in n; 0 if none.
 static uint8_t directive(const char* p, int16_t* n) {
-  for (uint8_t i = 0; i < sizeof directives / sizeof directives[0]; ++i) {
-    *n = is(p, directives[i]);
-    if (*n) return static_cast<uint8_t>(i + 2);
+  for (uint8_t i = 0; i < NDIRS; ++i) {
+    *n = is(p, directives[i].token);
+    if (*n) return static_cast<uint8_t>(DIRCODE + i);
   }
   return 0;
 }

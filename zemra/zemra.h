@@ -93,6 +93,17 @@ void stow_mi(const char* line);
 // stow_tr: appends the translation codes of line's second field.
 void stow_tr(const char* line);
 
+// Translation codes: 0 ends a record, 1 is followed by a literal byte, and
+// the directives of the translation field have the codes from DIRCODE on,
+// in matching order.  Each has its text as the listing shows it.
+constexpr uint8_t DIRCODE = 2;
+constexpr uint8_t NDIRS = 27;
+struct Directive {
+  const char* token;   // as written in the table source
+  const char* listed;  // as listed: padded to 4 columns ("w6 " to 3)
+};
+extern const Directive directives[NDIRS];
+
 // Listing.
 // header: prints a page heading; returns the new page line count, 2.
 int16_t header(int16_t lines);
