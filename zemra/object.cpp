@@ -9,29 +9,43 @@ namespace zemra {
 
 namespace {
 
-constexpr uint16_t TABLES = (MNCNT + OPCNT + MICNT) * 4;  // mntbl, optbl, mitbl: 4564 bytes
+// A table of the module: its public name, its data (words, written low byte
+// first, or bytes) and its size in bytes.  The tables lie in DATA in this
+// order, one after another.
+struct Part {
+  const char* name;
+  const uint16_t* words;
+  const uint8_t* bytes;
+  uint16_t size;
+};
 
-// putwords: n words as one data item, low byte first.
-void putwords(const uint16_t* w, uint16_t n) {
+// putpart: the part's data as one data item.
+void putpart(const Part& p) {
+  if (p.bytes) {
+    vasm::putledat(p.bytes, p.size);
+    return;
+  }
   uint8_t bytes[MICNT * 4];
-  for (uint16_t i = 0; i < n; i++) vasm::putint(bytes + 2 * i, w[i]);
-  vasm::putledat(bytes, static_cast<uint16_t>(2 * n));
+  for (uint16_t i = 0; i < p.size / 2; i++) vasm::putint(bytes + 2 * i, p.words[i]);
+  vasm::putledat(bytes, p.size);
 }
 
 }  // namespace
 
 void object() {
-  const char* names[] = {"_mntbl", "_optbl", "_mitbl", "_mitbuf", "_otmap",
-                         "_otnext", "_mncnt", "_opcnt", "_micnt"};
-  const uint16_t at[] = {0,
-                         MNCNT * 4,
-                         (MNCNT + OPCNT) * 4,
-                         TABLES,
-                         static_cast<uint16_t>(TABLES + index),
-                         static_cast<uint16_t>(TABLES + OTCELLS + index),
-                         static_cast<uint16_t>(TABLES + 2 * OTCELLS + index),
-                         static_cast<uint16_t>(TABLES + 2 * OTCELLS + 2 + index),
-                         static_cast<uint16_t>(TABLES + 2 * OTCELLS + 4 + index)};
+  const Part parts[] = {
+      {"_mntbl", mntbl, nullptr, MNCNT * 4},
+      {"_optbl", optbl, nullptr, OPCNT * 4},
+      {"_mitbl", mitbl, nullptr, MICNT * 4},
+      {"_mitbuf", nullptr, mitbuf, index},
+      {"_otmap", nullptr, otmap, OTCELLS},
+      {"_otnext", nullptr, otnext, OTCELLS},
+      {"_mncnt", &mncnt, nullptr, 2},
+      {"_opcnt", &opcnt, nullptr, 2},
+      {"_micnt", &micnt, nullptr, 2},
+  };
+  uint16_t length = 0;
+  for (const Part& p : parts) length = static_cast<uint16_t>(length + p.size);
 
   vasm::ofd = vasm::open(objfn, "w");
   vasm::ofn = objfn;
@@ -42,22 +56,18 @@ void object() {
   vasm::putlname("DATA");
   vasm::endlname();
 
-  vasm::putsegde(2, 3, 2, 0, 0, 0, static_cast<uint16_t>(TABLES + 2 * OTCELLS + 6 + index), 2, 1, 1);
+  vasm::putsegde(2, 3, 2, 0, 0, 0, length, 2, 1, 1);
 
   vasm::begpubde(2, 0, 1, 0);
-  for (uint16_t i = 0; i < 9; i++) vasm::putpubde(names[i], at[i]);
+  uint16_t at = 0;
+  for (const Part& p : parts) {
+    vasm::putpubde(p.name, at);
+    at = static_cast<uint16_t>(at + p.size);
+  }
   vasm::endpubde();
 
   vasm::begledat(2, 2, 1, 0);
-  putwords(mntbl, MNCNT * 2);
-  putwords(optbl, OPCNT * 2);
-  putwords(mitbl, MICNT * 2);
-  vasm::putledat(mitbuf, index);
-  vasm::putledat(otmap, OTCELLS);
-  vasm::putledat(otnext, OTCELLS);
-  putwords(&mncnt, 1);
-  putwords(&opcnt, 1);
-  putwords(&micnt, 1);
+  for (const Part& p : parts) putpart(p);
   vasm::endledat();
 
   vasm::putmoden(2, 0, 0, 0, 0, 0, 0);
