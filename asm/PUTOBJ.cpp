@@ -28,14 +28,26 @@ constexpr uint16_t THEADR = 0x80, COMENT = 0x88, MODEND = 0x8A, EXTDEF = 0x8C, P
                    LNAMES = 0x96, SEGDEF = 0x98, GRPDEF = 0x9A, FIXUPP = 0x9C, LEDATA = 0xA0,
                    LIDATA = 0xA2;
 
+// Room an entry needs in the open record before it is appended, else the
+// record is continued.  With these every name of up to 31 characters fits.
+constexpr uint16_t ROOM_LNAME = 32;   // length byte, name
+constexpr uint16_t ROOM_EXTDEF = 34;  // length byte, name, type index; a byte to spare
+constexpr uint16_t ROOM_PUBDEF = 38;  // length byte, name, 4-byte offset, type index; a byte to spare
+constexpr uint16_t ROOM_GRPDEF = 3;   // 0xFF, segment index of up to 2 bytes
+// Free bytes of fbuf an entry needs, else the data record is continued.
+constexpr uint16_t FREE_THREAD = 4;  // length byte, TRD DAT, datum index
+constexpr uint16_t FREE_FIXUP = 12;  // length byte, LOCAT (2), FIX DAT, two indices, 4-byte displacement
+
+constexpr uint16_t NAMEMAX = 127;  // counted strings: longer texts are cut
+
 // room: content bytes the open record can still take, keeping one for the
 // checksum.
-uint16_t room() { return static_cast<uint16_t>(1026 - onext); }
+uint16_t room() { return static_cast<uint16_t>(OBUFSZ - 1 - onext); }
 
 uint16_t ffree() { return static_cast<uint16_t>(fend - fnext); }
 
 uint16_t pick(uint16_t width, uint16_t narrow) {
-  return width == 2 ? narrow : static_cast<uint16_t>(narrow + 1);
+  return width == W16 ? narrow : static_cast<uint16_t>(narrow + 1);
 }
 
 uint32_t offset32() { return static_cast<uint32_t>(off[0]) | (static_cast<uint32_t>(off[1]) << 16); }
@@ -86,7 +98,7 @@ void oindex(uint16_t i) {
 
 void oname(const char* s, uint16_t upper) {
   uint16_t n = 0;
-  while (n < 127 && s[n]) n++;
+  while (n < NAMEMAX && s[n]) n++;
   obyte(n);
   for (uint16_t i = 0; i < n; i++) {
     uint8_t c = static_cast<uint8_t>(s[i]);
@@ -111,7 +123,7 @@ void begdata(uint16_t type, uint16_t width, uint16_t fixwidth, uint16_t seg, uin
   o2 = seg;
   oindex(seg);
   off[0] = static_cast<uint16_t>(offset);
-  off[1] = width > 2 ? static_cast<uint16_t>(offset >> 16) : 0;
+  off[1] = width > W16 ? static_cast<uint16_t>(offset >> 16) : 0;
   oword(offset32(), width);
   opref = onext;
   fnext = fbuf;
@@ -159,7 +171,7 @@ void beglname() { oopen(LNAMES); }
 
 void putlname(const char* name) {
   ocheck(LNAMES);
-  if (room() < 32) {
+  if (room() < ROOM_LNAME) {
     oclose();
     oopen(LNAMES);
   }
@@ -172,7 +184,7 @@ void putsegde(uint16_t width, uint16_t align, uint16_t comb, uint16_t big, uint1
               uint16_t offset, uint32_t length, uint16_t name, uint16_t cname, uint16_t ovl) {
   oopen(pick(width, SEGDEF));
   obyte((align << 5) | (comb << 2) | (big << 1));
-  if (align == 0) {
+  if (align == ALIGN_ABS) {
     oword(frame, 2);
     obyte(offset & 0xFF);
   }
@@ -187,7 +199,7 @@ void begextde() { oopen(EXTDEF); }
 
 void putextde(const char* name) {
   ocheck(EXTDEF);
-  if (room() < 34) {
+  if (room() < ROOM_EXTDEF) {
     oclose();
     oopen(EXTDEF);
   }
@@ -205,7 +217,7 @@ void beggrpde(uint16_t name) {
 
 void putgrpde(uint16_t seg) {
   ocheck(GRPDEF);
-  if (room() < 3) {
+  if (room() < ROOM_GRPDEF) {
     oclose();
     beggrpde(o1);
   }
@@ -228,7 +240,7 @@ void begpubde(uint16_t width, uint16_t grp, uint16_t seg, uint16_t frame) {
 
 void putpubde(const char* name, uint32_t offset) {
   ocheck(pick(o1, PUBDEF));
-  if (room() < 38) {
+  if (room() < ROOM_PUBDEF) {
     oclose();
     begpubde(o1, o2, o3, o4);
   }
@@ -260,9 +272,10 @@ void putledat(const uint8_t* data, uint16_t len) {
 
 void putlidat(uint16_t repeat, const uint8_t* data, uint16_t len) {
   ocheck(pick(o1, LIDATA));
-  if (room() < len + (o1 > 2 ? 7 : 5)) contdata();
+  // Repeat count (2 or 4 bytes), block count (2), length (1), the data.
+  if (room() < len + (o1 > W16 ? 7 : 5)) contdata();
   oword(repeat, 2);
-  if (o1 > 2) oword(0, 2);
+  if (o1 > W16) oword(0, 2);
   oword(0, 2);
   obyte(len);
   for (uint16_t i = 0; i < len; i++) obyte(data[i]);
@@ -272,7 +285,7 @@ void putlidat(uint16_t repeat, const uint8_t* data, uint16_t len) {
 }
 
 void putthrea(uint16_t thread, uint16_t kind, uint16_t datum) {
-  if (ffree() < 4) contdata();
+  if (ffree() < FREE_THREAD) contdata();
   uint8_t* entry = fnext;
   fbyte(0);
   fbyte((kind << 2) | thread);
@@ -283,7 +296,7 @@ void putthrea(uint16_t thread, uint16_t kind, uint16_t datum) {
 void putledfi(const uint8_t* data, uint16_t len, uint16_t dispwidth, uint16_t mode,
               uint16_t location, uint16_t frame, uint16_t fdatum, uint16_t target,
               uint16_t tdatum, uint32_t disp) {
-  if (ffree() < 12) contdata();
+  if (ffree() < FREE_FIXUP) contdata();
   putledat(data, len);
   uint16_t at = static_cast<uint16_t>(onext - len - opref);
   uint8_t* entry = fnext;
@@ -305,7 +318,7 @@ void putmoden(uint16_t width, uint16_t modtype, uint16_t frame, uint16_t fdatum,
               uint16_t target, uint16_t tdatum, uint32_t disp) {
   oopen(pick(width, MODEND));
   obyte((modtype << 6) | 1);
-  if (modtype & 1) {
+  if (modtype & MOD_START) {
     obyte((frame << 4) | target);
     if (frame < 3) oindex(fdatum);
     if (target < 8) oindex(tdatum);

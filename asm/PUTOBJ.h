@@ -18,6 +18,16 @@ namespace vasm {
 constexpr uint16_t OBUFSZ = 1027;  // largest record: length field 1024
 constexpr uint16_t FBUFSZ = 700;
 
+// Widths of offsets and lengths: W16 selects the even record types, any
+// other width (W32) the odd ones with 32-bit fields.
+constexpr uint16_t W16 = 2, W32 = 4;
+// SEGDEF alignment (ALIGN_ABS: an absolute segment at a given frame) and
+// combination.
+constexpr uint16_t ALIGN_ABS = 0, ALIGN_PARA = 3;
+constexpr uint16_t COMB_PUBLIC = 2;
+// MODEND module type bits.
+constexpr uint16_t MOD_MAIN = 2, MOD_START = 1;
+
 // Writer state, one module at a time.
 extern uint8_t* obuf;    // [0] type of the open record (0: none), [1..2] length
 extern uint16_t onext;   // next free byte of obuf
@@ -27,7 +37,12 @@ extern uint8_t* fnext;
 extern uint8_t* fend;
 extern uint16_t currec;  // type of the current data record
 extern uint16_t fixuse;  // FIXUPP width of the current data record
-extern uint16_t o1, o2, o3, o4;  // header of the open list record
+// Header of the open list record, kept for its continuation:
+//   beggrpde          o1 group name index
+//   begpubde          o1 width, o2 group index, o3 segment index, o4 frame
+//   begledat/beglidat o1 width, o2 segment index
+// LNAMES and EXTDEF records have no header.
+extern uint16_t o1, o2, o3, o4;
 extern uint16_t off[2];  // offset of the next data byte, low word first
 extern int16_t ofd;      // the object file (set by the caller)
 extern const char* ofn;  // its name, for the write failure message (set by the caller)

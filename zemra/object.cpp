@@ -9,6 +9,13 @@ namespace zemra {
 
 namespace {
 
+// The module's names and its one segment: LNAMES gives the empty name
+// index 1 and "DATA" index 2; DATA is the first SEGDEF.
+constexpr uint16_t NAME_NONE = 1;
+constexpr uint16_t NAME_DATA = 2;
+constexpr uint16_t SEG_DATA = 1;
+constexpr uint16_t NO_GROUP = 0;
+
 // A table of the module: its public name, its data (words, written low byte
 // first, or bytes) and its size in bytes.  The tables lie in DATA in this
 // order, one after another.
@@ -56,9 +63,13 @@ void object() {
   vasm::putlname("DATA");
   vasm::endlname();
 
-  vasm::putsegde(2, 3, 2, 0, 0, 0, length, 2, 1, 1);
+  vasm::putsegde(vasm::W16, vasm::ALIGN_PARA, vasm::COMB_PUBLIC,
+                 0,                      // not big
+                 0, 0,                   // frame and offset: absolute segments only
+                 length, NAME_DATA,
+                 NAME_NONE, NAME_NONE);  // no class, no overlay
 
-  vasm::begpubde(2, 0, 1, 0);
+  vasm::begpubde(vasm::W16, NO_GROUP, SEG_DATA, 0);  // frame 0: read only without a segment
   uint16_t at = 0;
   for (const Part& p : parts) {
     vasm::putpubde(p.name, at);
@@ -66,11 +77,12 @@ void object() {
   }
   vasm::endpubde();
 
-  vasm::begledat(2, 2, 1, 0);
+  vasm::begledat(vasm::W16, vasm::W16, SEG_DATA, 0);  // fixup width (no fixups), offset 0
   for (const Part& p : parts) putpart(p);
   vasm::endledat();
 
-  vasm::putmoden(2, 0, 0, 0, 0, 0, 0);
+  // Not a main module and no start address, so the start fields are unused.
+  vasm::putmoden(vasm::W16, 0, 0, 0, 0, 0, 0);
   vasm::close(vasm::ofd);
 }
 
