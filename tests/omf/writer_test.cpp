@@ -348,76 +348,94 @@ TEST(PutObj, LidataContinuation) {
   }
 }
 
-// Names per record of a list record kind, for names of the given lengths.
-std::vector<size_t> names_per_record(const omfread::File& f, uint8_t type, size_t entry_head) {
+// names_per_record: the entries in each record of type, whose entries are
+// a counted name and tail bytes after a header of head bytes.
+std::vector<size_t> names_per_record(const omfread::File& f, uint8_t type, size_t head, size_t tail) {
   std::vector<size_t> r;
   for (const auto& rec : f.records) {
     if (rec.type != type) continue;
     size_t n = 0;
-    for (size_t i = entry_head; i < rec.body.size();) {
-      i += 1 + static_cast<uint8_t>(rec.body[i]);
-      if (type == 0x8C) i += 1;
-      if (type == 0x90) i += 3;
-      n++;
-    }
+    for (size_t i = head; i < rec.body.size(); n++) i += 1 + static_cast<uint8_t>(rec.body[i]) + tail;
     r.push_back(n);
   }
   return r;
 }
 
-std::vector<size_t> lengths(std::initializer_list<std::pair<size_t, size_t>> runs) {
-  std::vector<size_t> r;
-  for (const auto& [count, len] : runs) r.insert(r.end(), count, len);
+// names_of: names of the given lengths, of runs of counts and lengths; the
+// first all A, the next all B, and so on.
+std::vector<std::string> names_of(std::initializer_list<std::pair<size_t, size_t>> runs) {
+  std::vector<std::string> r;
+  for (const auto& [count, len] : runs)
+    for (size_t i = 0; i < count; i++) r.push_back(fill(len, static_cast<char>('A' + r.size() % 26)));
   return r;
 }
 
-TEST(PutObj, ListRecordsContinueBeforeTheRoomRunsOut) {
-  const struct {
-    const char* what;
-    uint8_t type;
-    std::vector<size_t> names;
-    std::vector<size_t> expect;
-  } cases[] = {
-      {"LNAMES: room 32 takes a 31-character name", 0x96, lengths({{30, 31}, {1, 30}, {1, 31}}), {32}},
-      {"LNAMES: room 31 starts a new record", 0x96, lengths({{31, 31}, {1, 1}}), {31, 1}},
-      {"EXTDEF: room 34 takes a 31-character name", 0x8C, lengths({{29, 31}, {1, 30}, {1, 31}}), {31}},
-      {"EXTDEF: room 33 starts a new record", 0x8C, lengths({{30, 31}, {1, 1}}), {30, 1}},
-      {"PUBDEF: room 38 takes a 31-character name", 0x90, lengths({{27, 31}, {2, 15}, {1, 31}}), {30}},
-      {"PUBDEF: room 37 starts a new record", 0x90, lengths({{27, 31}, {1, 15}, {1, 16}, {1, 1}}), {29, 1}},
+// A list record filled with names up to a continuation, and the number of
+// names each record takes.
+struct RoomCase {
+  const char* what;
+  std::vector<std::string> names;
+  std::vector<size_t> expect;
+};
+
+TEST(PutObj, LnamesContinueBeforeTheRoomRunsOut) {
+  const RoomCase cases[] = {
+      {"room 32 takes a 31-character name", names_of({{30, 31}, {1, 30}, {1, 31}}), {32}},
+      {"room 31 starts a new record", names_of({{31, 31}, {1, 1}}), {31, 1}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < c.names.size(); i++) names.push_back(fill(c.names[i], static_cast<char>('A' + i % 26)));
-    std::string out = written([&] {
-      if (c.type == 0x96) vasm::beglname();
-      if (c.type == 0x8C) vasm::begextde();
-      if (c.type == 0x90) vasm::begpubde(2, 0, 1, 0);
-      for (size_t i = 0; i < names.size(); i++) {
-        if (c.type == 0x96) vasm::putlname(names[i].c_str());
-        if (c.type == 0x8C) vasm::putextde(names[i].c_str());
-        if (c.type == 0x90) vasm::putpubde(names[i].c_str(), static_cast<uint32_t>(i));
-      }
-      if (c.type == 0x96) vasm::endlname();
-      if (c.type == 0x8C) vasm::endextde();
-      if (c.type == 0x90) vasm::endpubde();
-    });
-    omfread::File f = omfread::split(out);
+    omfread::File f = omfread::split(written([&] {
+      vasm::beglname();
+      for (const std::string& n : c.names) vasm::putlname(n.c_str());
+      vasm::endlname();
+    }));
     ASSERT_EQ(f.error, "") << c.what;
-    EXPECT_EQ(names_per_record(f, c.type, c.type == 0x90 ? 2 : 0), c.expect) << c.what;
-    if (c.type == 0x96) {
-      EXPECT_EQ(omfread::lnames(f), names) << c.what;
-    }
-    if (c.type == 0x8C) {
-      EXPECT_EQ(omfread::extdefs(f), names) << c.what;
-    }
+    EXPECT_EQ(names_per_record(f, 0x96, 0, 0), c.expect) << c.what;
+    EXPECT_EQ(omfread::lnames(f), c.names) << c.what;
   }
   // Filled to its last byte, a record has the length field 1024.
   std::string full = written([] {
     vasm::beglname();
-    for (size_t n : lengths({{30, 31}, {1, 30}, {1, 31}})) vasm::putlname(fill(n).c_str());
+    for (const std::string& n : names_of({{30, 31}, {1, 30}, {1, 31}})) vasm::putlname(n.c_str());
     vasm::endlname();
   });
   EXPECT_EQ(full.size(), 1027u);
+}
+
+TEST(PutObj, ExtdefsContinueBeforeTheRoomRunsOut) {
+  const RoomCase cases[] = {
+      {"room 34 takes a 31-character name", names_of({{29, 31}, {1, 30}, {1, 31}}), {31}},
+      {"room 33 starts a new record", names_of({{30, 31}, {1, 1}}), {30, 1}},
+  };
+  for (const auto& c : cases) {
+    omfread::File f = omfread::split(written([&] {
+      vasm::begextde();
+      for (const std::string& n : c.names) vasm::putextde(n.c_str());
+      vasm::endextde();
+    }));
+    ASSERT_EQ(f.error, "") << c.what;
+    EXPECT_EQ(names_per_record(f, 0x8C, 0, 1), c.expect) << c.what;
+    EXPECT_EQ(omfread::extdefs(f), c.names) << c.what;
+  }
+}
+
+TEST(PutObj, PubdefsContinueBeforeTheRoomRunsOut) {
+  const RoomCase cases[] = {
+      {"room 38 takes a 31-character name", names_of({{27, 31}, {2, 15}, {1, 31}}), {30}},
+      {"room 37 starts a new record", names_of({{27, 31}, {1, 15}, {1, 16}, {1, 1}}), {29, 1}},
+  };
+  for (const auto& c : cases) {
+    omfread::File f = omfread::split(written([&] {
+      vasm::begpubde(2, 0, 1, 0);
+      for (size_t i = 0; i < c.names.size(); i++) vasm::putpubde(c.names[i].c_str(), static_cast<uint32_t>(i));
+      vasm::endpubde();
+    }));
+    ASSERT_EQ(f.error, "") << c.what;
+    EXPECT_EQ(names_per_record(f, 0x90, 2, 3), c.expect) << c.what;
+    std::vector<std::string> got;
+    for (const auto& p : omfread::publics(f)) got.push_back(p.name);
+    EXPECT_EQ(got, c.names) << c.what;
+  }
 }
 
 TEST(PutObj, PubdefContinuationRepeatsItsHeader) {

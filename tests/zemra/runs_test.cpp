@@ -21,25 +21,63 @@ const std::string BANNER =
 
 std::string fixture(const std::string& name) { return kittest::read_file(kittest::fixtures() + "/fixtures/zemra/" + name); }
 
-std::string report(unsigned mn, unsigned op, unsigned mi, unsigned bytes) {
-  char b[256];
-  std::snprintf(b, sizeof b,
-                "\r\n mntbl[]: used %5u of   363 dwords\r\n optbl[]: used %5u of   107 dwords\r\n"
-                " mitbl[]: used %5u of   671 dwords\r\nmitbuf[]: used %5u of  8200 bytes \r\n",
-                mn, op, mi, bytes);
-  return b;
-}
-
-std::string stats(unsigned instr, unsigned looks) {
-  char b[160];
-  std::snprintf(b, sizeof b, "\r\n     instructions: %5u\r\n            looks: %5u\r\n", instr, looks);
-  std::string s = b;
-  if (instr) {
-    std::snprintf(b, sizeof b, "looks/instruction: %5u (3 min)\r\n", looks / instr);
-    s += b;
-  }
-  return s;
-}
+// What the driver reports on standard error after the banner: how full the
+// tables are, then (with a listing) what the lookups cost, for the sources
+// used here.
+const std::string SMALL_REPORT =
+    "\r\n"
+    " mntbl[]: used    11 of   363 dwords\r\n"
+    " optbl[]: used     8 of   107 dwords\r\n"
+    " mitbl[]: used    14 of   671 dwords\r\n"
+    "mitbuf[]: used   219 of  8200 bytes \r\n";
+const std::string SMALL_STATS =
+    "\r\n"
+    "     instructions:    14\r\n"
+    "            looks:    44\r\n"
+    "looks/instruction:     3 (3 min)\r\n";
+const std::string SMALL0_REPORT =  // small.mit at level 0
+    "\r\n"
+    " mntbl[]: used     7 of   363 dwords\r\n"
+    " optbl[]: used     4 of   107 dwords\r\n"
+    " mitbl[]: used    10 of   671 dwords\r\n"
+    "mitbuf[]: used   141 of  8200 bytes \r\n";
+const std::string SMALL0_STATS =
+    "\r\n"
+    "     instructions:    10\r\n"
+    "            looks:    30\r\n"
+    "looks/instruction:     3 (3 min)\r\n";
+const std::string PAGES_REPORT =
+    "\r\n"
+    " mntbl[]: used   120 of   363 dwords\r\n"
+    " optbl[]: used     1 of   107 dwords\r\n"
+    " mitbl[]: used   120 of   671 dwords\r\n"
+    "mitbuf[]: used  1801 of  8200 bytes \r\n";
+const std::string PAGES_STATS =
+    "\r\n"
+    "     instructions:   120\r\n"
+    "            looks:   727\r\n"
+    "looks/instruction:     6 (3 min)\r\n";
+const std::string EMPTY_REPORT =
+    "\r\n"
+    " mntbl[]: used     0 of   363 dwords\r\n"
+    " optbl[]: used     0 of   107 dwords\r\n"
+    " mitbl[]: used     0 of   671 dwords\r\n"
+    "mitbuf[]: used     0 of  8200 bytes \r\n";
+const std::string EMPTY_STATS =  // no instructions: no average
+    "\r\n"
+    "     instructions:     0\r\n"
+    "            looks:     0\r\n";
+const std::string NOP_REPORT =  // one NOP
+    "\r\n"
+    " mntbl[]: used     1 of   363 dwords\r\n"
+    " optbl[]: used     1 of   107 dwords\r\n"
+    " mitbl[]: used     1 of   671 dwords\r\n"
+    "mitbuf[]: used    15 of  8200 bytes \r\n";
+const std::string NOP_STATS =
+    "\r\n"
+    "     instructions:     1\r\n"
+    "            looks:     3\r\n"
+    "looks/instruction:     3 (3 min)\r\n";
 
 // A fresh directory holding the given files.
 std::string dir_with(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -57,9 +95,6 @@ bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
-
-const std::string SMALL_REPORT = report(11, 8, 14, 219);
-const std::string SMALL_STATS = stats(14, 44);
 
 TEST(Switches, OutputsOfEachCombination) {
   struct { Args args; bool object, listing; } cases[] = {
@@ -96,7 +131,7 @@ TEST(Switches, HardwareLevels) {
     std::string what = testing::PrintToString(c.args);
     EXPECT_EQ(r.code, 0) << what;
     if (c.level0) {
-      EXPECT_EQ(r.err, BANNER + report(7, 4, 10, 141) + stats(10, 30)) << what;
+      EXPECT_EQ(r.err, BANNER + SMALL0_REPORT + SMALL0_STATS) << what;
       EXPECT_EQ(r.out, fixture("small-0.lst")) << what;
     } else {
       EXPECT_EQ(r.err, BANNER + SMALL_REPORT + SMALL_STATS) << what;
@@ -160,7 +195,7 @@ TEST(Listing, EmptySource) {
   std::string dir = dir_with({{"e.mit", "; nothing but comments\r\n\r\n   \r\n"}});
   auto r = zemra({"e"}, dir);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, BANNER + report(0, 0, 0, 0) + stats(0, 0));
+  EXPECT_EQ(r.err, BANNER + EMPTY_REPORT + EMPTY_STATS);
   EXPECT_EQ(r.out, "---- instruction ----               looks     translation\r\n");
 }
 
@@ -178,7 +213,7 @@ TEST(Listing, PagesOf66Lines) {
   auto r = zemra({"pages"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, fixture("pages.lst"));
-  EXPECT_EQ(r.err, BANNER + report(120, 1, 120, 1801) + stats(120, 727));
+  EXPECT_EQ(r.err, BANNER + PAGES_REPORT + PAGES_STATS);
   // 120 instructions: headings above the 1st, 58th and 115th, the later
   // two after eight blank lines; 57 instructions a page.
   const std::string heading = "---- instruction ----               looks     translation";
@@ -204,8 +239,8 @@ TEST(Listing, SharesAFileWithStandardError) {
   ASSERT_EQ(zemra({"pages"}, dir, o).code, 0);
   std::string listing = fixture("pages.lst");
   size_t cut = listing.size() - listing.size() % 32;
-  EXPECT_EQ(kittest::read_file(o.stdout_file), BANNER + report(120, 1, 120, 1801) + listing.substr(0, cut) +
-                                                   stats(120, 727) + listing.substr(cut));
+  EXPECT_EQ(kittest::read_file(o.stdout_file), BANNER + PAGES_REPORT + listing.substr(0, cut) +
+                                                   PAGES_STATS + listing.substr(cut));
 }
 
 // Every fatal end: the message after the banner, the exit code, and the
@@ -253,7 +288,7 @@ TEST(Listing, ControlCharacterInAField) {
   o.timeout_seconds = 10;
   auto r = zemra({"t"}, dir, o);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, BANNER + report(1, 1, 1, 15) + stats(1, 3));
+  EXPECT_EQ(r.err, BANNER + NOP_REPORT + NOP_STATS);
   EXPECT_EQ(r.out, "---- instruction ----               looks     translation\r\n"
                    "NOP" + std::string(27 + 1 + 5, ' ') + "  3" + std::string(7, ' ') + "90 \r\n");
 }
