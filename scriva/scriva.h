@@ -26,32 +26,34 @@ constexpr int16_t BAKBUF = PATHBUF + 4;  // such a name plus ".$$$"
 constexpr int16_t SUB_MATCHED = 0xFD;
 
 // Working storage, taken from the runtime heap at start-up.
-extern char* textbuf;
-extern char* cmdline;
-extern patcell* pat;     // the remembered pattern
-extern char* repl;       // the compiled replacement
-extern char* fnarg;
-extern char* filename;
-extern char* store;
-extern int16_t storecap;
-extern int16_t storetop;
+extern char* textbuf;     // one line's text (LINEMAX); also each argument
+extern char* cmdline;     // the command line being run, newline removed
+extern patcell* pat;      // the remembered pattern (PATBUF cells)
+extern char* repl;        // the compiled replacement (REPLBUF)
+extern char* fnarg;       // a file name from the current command (FNBUF)
+extern char* filename;    // the remembered file name, "" when none
+extern char* store;       // the line store, storecap bytes
+extern int16_t storecap;  // the store's size, at most STOREMAX
+extern int16_t storetop;  // the first free byte of the store
 
 // Editor state.
-extern int16_t curline, lastline;
-extern int16_t addr1, addr2, naddr;
-extern int16_t cmdpos;
-extern int16_t status;
-extern int16_t savedcur;
-extern int16_t verbose;
-extern int16_t window;
-extern int16_t changed;
+extern int16_t curline;    // the current line, 0 .. lastline (0: before line 1)
+extern int16_t lastline;   // the number of lines, 0 when empty
+extern int16_t addr1, addr2;  // the addressed range, 0 .. lastline
+extern int16_t naddr;      // how many addresses were given: 0, 1 or 2
+extern int16_t cmdpos;     // the read position in cmdline
+extern int16_t status;     // ST_OK, ST_ERR or ST_END of the command being run
+extern int16_t savedcur;   // curline when the command line began, put back on ST_ERR
+extern int16_t verbose;    // 1: show the current line after a changing command
+extern int16_t window;     // context lines around a single shown line, 0 .. 9 (7 at start)
+extern int16_t changed;    // 1: unwritten changes; 0 after a write or a warning
 extern int16_t partial;    // 1: the buffer holds only part of file partname
 extern char partname[FNBUF];
 extern int16_t unsaved;    // 1: the last w failed (or only warned)
-extern int16_t pflag;
-extern int16_t cacheline, cacheofs;
-extern int16_t stdinfull;  // the last line read from standard input filled its buffer
-extern char numtext[6];
+extern int16_t pflag;      // 1: the command asked to show the current line after it
+extern int16_t cacheline, cacheofs;  // a line number and its record's offset, for lineofs
+extern int16_t stdinfull;  // 1: the last line read from standard input filled its buffer
+extern char numtext[6];    // a number right-adjusted in five columns
 
 // Start-up and command loop.
 void prog_main(int16_t argc, char** argv);
