@@ -75,6 +75,9 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
+// ferror: non-zero when a transfer on fd failed (its error flag), so that
+// a failed read can be told from the end of the input.
+int16_t ferror(int16_t fd);
 // fcopymode: gives the file open on fd the permission bits of file name;
 // 0, or ERR when name does not exist or the host refuses.
 int16_t fcopymode(const char* name, int16_t fd);

@@ -26,7 +26,9 @@ constexpr auto all_initial(std::index_sequence<I...>) {
 uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
 
 // fill: reads a buffer's worth in host pieces, stopping at a short piece;
-// the number of bytes now in the buffer.
+// the number of bytes now in the buffer.  A short piece of a file is its
+// end; a pipe or a device gives one whenever its writer is slower than
+// the reader, so there only an empty piece is the end.
 uint16_t fill(int16_t fd, Handle* h) {
   uint16_t got = 0;
   while (got < h->size) {
@@ -39,7 +41,7 @@ uint16_t fill(int16_t fd, Handle* h) {
     }
     got = static_cast<uint16_t>(got + r);
     if (r < piece) {
-      h->short_fill = true;
+      if (r == 0 || !host::flows(fd)) h->short_fill = true;
       break;
     }
   }
@@ -202,6 +204,11 @@ int16_t fopen(const char* name, const char* mode) {
   int16_t info = host::devinfo(fd);
   reset(&handles[fd], F_OPEN, (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered);
   return fd;
+}
+
+int16_t ferror(int16_t fd) {
+  Handle* h = open_handle(fd);
+  return h && (h->state & F_ERR) ? 1 : 0;
 }
 
 int16_t fclose(int16_t fd) {

@@ -189,6 +189,7 @@ void prog_main(int16_t argc, char** argv) {
       col = advance(col);
     }
   }
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

@@ -17,6 +17,13 @@ void chkclose(int16_t fd) {
   if (clib::fclose(fd) == clib::ERR) outfail();
 }
 
+void chkinput(int16_t fd) {
+  if (clib::ferror(fd)) {
+    clib::fputs("input error\n", clib::STDERR);
+    clib::exit(7);
+  }
+}
+
 void outfail() {
   clib::fputs("output error\n", clib::STDERR);
   clib::exit(7);

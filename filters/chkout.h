@@ -9,6 +9,9 @@
 namespace filters {
 
 [[noreturn]] void outfail();
+// chkinput: at the end of the input, a read of fd that failed ends the
+// program with "input error" and exit code 7.
+void chkinput(int16_t fd);
 
 // chkputc: inline, as fputc is: the tab expander writes every character
 // through it.

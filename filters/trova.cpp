@@ -27,6 +27,7 @@ void prog_main(int16_t argc, char** argv) {
     if (pattern::matchline(line, pat) != invert) filters::chkline(line, clib::STDOUT);
   }
   // Output still in the buffer can fail here too; report it like any other.
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

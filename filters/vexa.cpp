@@ -59,6 +59,7 @@ void prog_main(int16_t argc, char** argv) {
     i = static_cast<uint16_t>((i + n) % keylen);
     if (clib::write(clib::STDOUT, run, n) != static_cast<int16_t>(n)) filters::outfail();
   }
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

@@ -10,6 +10,9 @@ using namespace kittest;
 
 namespace {
 
+// On a terminal the erase is followed by the move of the cursor to the top.
+#define TERM_CLS CLS "\x1b[H"
+
 std::string start_file(const std::string& text) {
   std::string d = temp_dir();
   write_file(d + "/t.txt", crlf(text));
@@ -20,10 +23,10 @@ TEST(ScrivaConsole, PromptWindowAndTypedText) {
   std::string d = start_file("1\n2\n3\n");
   Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
   // verbose 1: the start of the file on a cleared screen, then the prompt.
-  ASSERT_TRUE(pty_expect(p, CLS "*1\r\n 2\r\n 3\r\n#"));
+  ASSERT_TRUE(pty_expect(p, TERM_CLS "*1\r\n 2\r\n 3\r\n#"));
   size_t at = p.seen.size();
   pty_type(p, "3\r");
-  ASSERT_TRUE(pty_expect(p, "3\r\n" CLS " 1\r\n 2\r\n*3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, "3\r\n" TERM_CLS " 1\r\n 2\r\n*3\r\n#", at));
 
   // Typed text: one blank before each line, the new line shown after.
   at = p.seen.size();
@@ -33,14 +36,14 @@ TEST(ScrivaConsole, PromptWindowAndTypedText) {
   ASSERT_TRUE(pty_expect(p, "x\r\n ", at));
   at = p.seen.size();
   pty_type(p, ".\r");
-  ASSERT_TRUE(pty_expect(p, ".\r\n" CLS " 1\r\n*x\r\n 2\r\n 3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, ".\r\n" TERM_CLS " 1\r\n*x\r\n 2\r\n 3\r\n#", at));
 
   // Backspace while typing a command takes back a character.
   at = p.seen.size();
   pty_type(p, "4");
   ASSERT_TRUE(pty_expect(p, "4", at));
   pty_type(p, "\b3\r");
-  ASSERT_TRUE(pty_expect(p, "4\b \b3\r\n" CLS " 1\r\n x\r\n*2\r\n 3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, "4\b \b3\r\n" TERM_CLS " 1\r\n x\r\n*2\r\n 3\r\n#", at));
 
   at = p.seen.size();
   pty_type(p, "q\r");
@@ -61,7 +64,7 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
   // line is then kept on line 1 rather than 7 lines before it.
   size_t at = p.seen.size();
   pty_type(p, "3d\rxy");
-  ASSERT_TRUE(pty_expect(p, "3d\r\n" CLS "#", at));
+  ASSERT_TRUE(pty_expect(p, "3d\r\n" TERM_CLS "#", at));
   at = p.seen.size();
   pty_type(p, "l\r");
   ASSERT_TRUE(pty_expect(p, "l\r\n    1\r\n#", at));
@@ -69,7 +72,7 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
   // Ctrl-S only pauses: the key after it goes on with the listing.
   at = p.seen.size();
   pty_type(p, "1,|p\rx\x13y");
-  std::string all = CLS;
+  std::string all = TERM_CLS;
   for (int i = 1; i <= 19; i++) all += (i == 19 ? "*" : " ") + std::to_string(i < 3 ? i : i + 1) + "\r\n";
   ASSERT_TRUE(pty_expect(p, "1,|p\r\n" + all + "#", at));
 
