@@ -30,6 +30,7 @@ uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a 
 // end; a pipe or a device gives one whenever its writer is slower than
 // the reader, so there only an empty piece is the end.
 uint16_t fill(int16_t fd, Handle* h) {
+  if (host::flows(fd)) flush_all();
   uint16_t got = 0;
   while (got < h->size) {
     uint16_t piece = min16(HOST_PIECE, h->size - got);
@@ -102,15 +103,22 @@ int16_t flush(int16_t fd) {
   return send(fd, h, h->buf, held);
 }
 
+void flush_all() {
+  for (int16_t fd = 0; fd < NHANDLES; fd++)
+    if (handles[fd].use == Use::output) flush(fd);
+}
+
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
   if (iscons(fd)) {
+    flush_all();
     int16_t k = host::read_key();
     if (k < 0) h->state |= F_EOF;
     return k;
   }
   if (h->use == Use::unbuffered) {
+    flush_all();
     char c;
     int32_t r = host::read(fd, &c, 1);
     if (r == 1) return static_cast<unsigned char>(c);

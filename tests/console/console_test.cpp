@@ -179,7 +179,7 @@ TEST(Console, CtrlSThenCtrlCEndsTheRun) {
 }
 
 // Output going to a file is in the file by the time the program waits for
-// the next key, as far as it has left the runtime's buffer.
+// the next key, the part still in the runtime's buffer included.
 TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
   std::string dir = kittest::temp_dir();
   PtyOptions o;
@@ -191,11 +191,11 @@ TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
   ASSERT_TRUE(kittest::pty_expect(p, line + "\r\n"));
   std::string expect = "29:" + line + "$\r\n";
   std::string got;
-  for (int i = 0; i < 500 && got.size() < 32; i++) {
+  for (int i = 0; i < 500 && got.size() < expect.size(); i++) {
     ::usleep(10000);
     got = kittest::read_file(o.stdout_file);
   }
-  EXPECT_EQ(got, expect.substr(0, 32));
+  EXPECT_EQ(got, expect);
   kittest::pty_type(p, "\x1a");
   EXPECT_EQ(kittest::pty_wait(p), 0);
   EXPECT_EQ(kittest::read_file(o.stdout_file), expect + "eof\r\n");
