@@ -2,6 +2,7 @@
 // failed write ends the program with "output error" and exit code 7.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "clib/clib.h"
@@ -20,6 +21,8 @@ inline void chkputc(int16_t c, int16_t fd) {
 }
 
 void chkputs(const char* s, int16_t fd);
+// chkputn: chkputs of the first n characters of s.
+void chkputn(const char* s, size_t n, int16_t fd);
 void chkline(const char* s, int16_t fd);
 // chkclose: closes fd, writing out what is buffered; a failure is an
 // output error like any other.
