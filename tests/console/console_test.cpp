@@ -303,6 +303,44 @@ TEST(Console, BothStreamsRedirectedLeaveTheTerminalAlone) {
   EXPECT_EQ(kittest::read_file(dir + "/out"), "");
 }
 
+// A program started in the background (a process group that is not the
+// terminal's) leaves the terminal's mode alone, which would stop it with
+// SIGTTOU, and looks at no keys, which would stop it with SIGTTIN: it
+// runs to its end.
+TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/in", "alpha\r\nbeta\r\n");
+  kittest::write_file(dir + "/empty", "");
+  kittest::write_file(dir + "/t.txt", "one\r\n");
+  kittest::write_file(dir + "/cmds", "1p\r\n");
+  struct {
+    const char* prog;
+    std::vector<std::string> args;
+    const char* in;
+    const char* seen;  // on the terminal by the end
+    int code;
+  } const cases[] = {
+      {"tprog2", {"poll", "40"}, "empty", "39", 3},  // no key came to the end
+      {"TROVA", {"a"}, "in", "beta", 0},
+      {"BLANCO", {}, "in", "beta", 0},
+      {"VEXA", {"\x01"}, "in", "`mqi`", 0},
+      {"SCRIVA", {"t.txt"}, "cmds", "*one", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prog);
+    PtyOptions o;
+    o.cwd = dir;
+    o.stdin_file = dir + "/" + c.in;
+    o.background = true;
+    Pty p = kittest::pty_start(kittest::program(c.prog), c.args, o);
+    kittest::pty_type(p, "q");  // a key the program must leave to the terminal
+    EXPECT_EQ(kittest::pty_wait(p), c.code);
+    EXPECT_NE(p.seen.find(c.seen), std::string::npos) << p.seen;
+    EXPECT_EQ(p.seen.find("key"), std::string::npos);
+    EXPECT_TRUE(kittest::pty_is_cooked(p));
+  }
+}
+
 // Without a terminal the console bytes are ordinary characters.
 TEST(NoConsole, ControlBytesFromAPipeAreOrdinaryCharacters) {
   struct Case {

@@ -71,6 +71,22 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
     if (::login_tty(slave) != 0) _exit(126);
     ::signal(SIGPIPE, SIG_DFL);  // the tests may ignore it; the program must not
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) _exit(126);
+    if (o.background) {
+      // The session leader stays in the terminal's foreground group and
+      // watches the program it starts in a group of its own.
+      pid_t prog = ::fork();
+      if (prog < 0) _exit(126);
+      if (prog > 0) {
+        int st = 0;
+        ::waitpid(prog, &st, WUNTRACED);
+        if (WIFSTOPPED(st)) {
+          ::kill(prog, SIGKILL);
+          _exit(200 + WSTOPSIG(st));
+        }
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+      }
+      ::setpgid(0, 0);
+    }
     if (!redirect(o.stdin_file, 0, O_RDONLY) ||
         !redirect(o.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC) ||
         !redirect(o.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC))
@@ -167,6 +183,16 @@ int pty_wait(Pty& p, int timeout_ms) {
 }
 
 void pty_signal(Pty& p, int sig) { ::kill(p.pid, sig); }
+
+bool pty_stopped(Pty& p, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int st = 0;
+    if (::waitpid(p.pid, &st, WUNTRACED | WNOHANG) == p.pid && WIFSTOPPED(st)) return true;
+    if (ms_left(deadline) <= 0) return false;
+    read_some(p, 10);
+  }
+}
 
 bool pty_is_cooked(const Pty& p) {
   struct termios now;

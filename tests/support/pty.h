@@ -24,6 +24,11 @@ struct PtyOptions {
   std::string stdout_file;  // created, truncated
   std::string stderr_file;  // created, truncated
   std::string cwd;
+  // background: the program runs in a process group of its own, not the
+  // terminal's, as a shell's "&" starts it.  A program that stops there
+  // (on SIGTTOU or SIGTTIN) is killed and reports exit code 200 + the
+  // stop signal.
+  bool background = false;
 };
 
 // pty_start: starts path with args on a new pseudo-terminal that is its
@@ -53,6 +58,8 @@ bool pty_await_raw(Pty& p, int timeout_ms = 5000);
 int pty_wait(Pty& p, int timeout_ms = 10000);
 // pty_signal: sends a signal to the child.
 void pty_signal(Pty& p, int sig);
+// pty_stopped: waits until the child has stopped; false after the timeout.
+bool pty_stopped(Pty& p, int timeout_ms = 5000);
 // pty_is_cooked: the terminal is in the mode it had before the program ran
 // (echo, line editing, signal keys, flow control, CR to newline, output
 // processing), now or, after pty_wait, when the program ended.
