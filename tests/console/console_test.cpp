@@ -331,7 +331,7 @@ TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
     PtyOptions o;
     o.cwd = dir;
     o.stdin_file = dir + "/" + c.in;
-    o.background = true;
+    o.job = PtyOptions::Job::background;
     Pty p = kittest::pty_start(kittest::program(c.prog), c.args, o);
     kittest::pty_type(p, "q");  // a key the program must leave to the terminal
     EXPECT_EQ(kittest::pty_wait(p), c.code);

@@ -1,6 +1,8 @@
 // The editor at a terminal: the prompt, verbose by default, the window on
 // a cleared screen, typed text, Backspace, ESC and Ctrl-C.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
 
 #include "tests/scriva/edit.h"
 #include "tests/support/pty.h"
@@ -150,6 +152,66 @@ TEST(ScrivaConsole, CtrlCEndsTheEditor) {
   EXPECT_NE(p.seen.find("\aExit Code: 7\r\n", at), std::string::npos);
   EXPECT_EQ(read_file(d + "/t.txt"), "1\r\n");
   EXPECT_TRUE(pty_is_cooked(p));
+}
+
+}  // namespace
+
+namespace {
+
+// A stop signal from elsewhere gives the terminal back before the editor
+// stops; going on, it takes the key mode again, so keys are neither echoed
+// twice nor edited into lines by the terminal.  SIGSTOP cannot be caught:
+// the terminal is set back the way a shell does while the editor is
+// stopped, and the editor must still take its mode again.
+TEST(ScrivaConsole, AStopAndContinueLeaveTheEditorTakingKeys) {
+  for (int sig : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(sig);
+    // A job of a shell: a process group of its own that owns the terminal.
+    PtyOptions o;
+    o.cwd = start_file("1\n2\n3\n");
+    o.job = PtyOptions::Job::foreground;
+    Pty p = pty_start(program("SCRIVA"), {"t.txt"}, o);
+    ASSERT_TRUE(pty_expect(p, "#"));
+    ASSERT_TRUE(pty_await_raw(p));
+    pty_signal(p, sig);
+    ASSERT_TRUE(pty_stopped(p));
+    if (sig == SIGTSTP) EXPECT_TRUE(pty_is_cooked(p)) << "the terminal given back while stopped";
+    else ::tcsetattr(p.master, TCSANOW, &p.start_mode);
+    pty_signal(p, SIGCONT);
+    ASSERT_TRUE(pty_await_raw(p));
+    size_t at = p.seen.size();
+    pty_type(p, "2\r");
+    ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
+    pty_type(p, "q\r");
+    EXPECT_EQ(pty_wait(p), 0);
+    EXPECT_TRUE(pty_is_cooked(p));
+  }
+}
+
+// The window begins at the top of a terminal: the erase is followed by the
+// cursor's move home there, and only there; a file gets the bytes written.
+TEST(ScrivaConsole, TheWindowStartsAtTheTopOfTheTerminalOnly) {
+  std::string d = start_file("1\n2\n");
+  PtyOptions o;
+  o.cwd = d;
+  o.stdout_file = d + "/out";
+  for (bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file);
+    Pty p = to_file ? pty_start(program("SCRIVA"), {"t.txt"}, o)
+                    : pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+    ASSERT_TRUE(pty_await_raw(p));
+    // One command at a time: a key typed ahead would stop the window.
+    size_t at = p.seen.size();
+    pty_type(p, "2p\r");
+    ASSERT_TRUE(pty_expect(p, "2p\r\n", at));
+    ASSERT_TRUE(pty_expect(p, "#", p.seen.find("2p\r\n", at)));
+    pty_type(p, "q\r");
+    EXPECT_EQ(pty_wait(p), 0);
+    std::string screen = to_file ? read_file(o.stdout_file) : p.seen;
+    EXPECT_NE(screen.find(to_file ? CLS " 1\r\n*2\r\n" : TERM_CLS " 1\r\n*2\r\n"), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("\x1b[H") == std::string::npos, to_file) << screen;
+  }
 }
 
 }  // namespace
