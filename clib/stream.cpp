@@ -261,6 +261,16 @@ uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd) {
   return write(fd, buf, n) == -1 ? 0 : count;
 }
 
+uint16_t readheld(int16_t fd, char* buf, uint16_t n) {
+  Handle* h = buffered_input(fd);
+  if (!h) return 0;
+  uint16_t k = static_cast<uint16_t>(h->end - h->next);
+  if (k > n) k = n;
+  std::memcpy(buf, h->buf + h->next, k);
+  h->next = static_cast<uint16_t>(h->next + k);
+  return k;
+}
+
 uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   while (got < n) {
