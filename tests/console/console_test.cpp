@@ -313,6 +313,7 @@ TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
   kittest::write_file(dir + "/empty", "");
   kittest::write_file(dir + "/t.txt", "one\r\n");
   kittest::write_file(dir + "/cmds", "1p\r\n");
+  kittest::write_file(dir + "/80X86.MIT", kittest::read_file(kittest::fixtures() + "/../tables/80X86.MIT"));
   struct {
     const char* prog;
     std::vector<std::string> args;
@@ -325,6 +326,7 @@ TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
       {"BLANCO", {}, "in", "beta", 0},
       {"VEXA", {"\x01"}, "in", "`mqi`", 0},
       {"SCRIVA", {"t.txt"}, "cmds", "*one", 0},
+      {"ZEMRA", {"-O"}, "empty", "used  7675 of  8200", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prog);
