@@ -96,7 +96,10 @@ void on_stop(int sig) {
   sigaddset(&set, sig);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
-  ::sigaction(sig, &mine, nullptr);  // going on
+  // Going on; or not stopped at all, as in a process group no shell looks
+  // after: the keys are taken again either way.
+  ::sigaction(sig, &mine, nullptr);
+  if (kbd >= 0) key_mode();
   errno = e;
 }
 

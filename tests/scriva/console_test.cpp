@@ -188,6 +188,24 @@ TEST(ScrivaConsole, AStopAndContinueLeaveTheEditorTakingKeys) {
   }
 }
 
+// Where no shell looks after the process group (the editor leads its own
+// session here), a stop signal does not stop it: it goes on taking keys.
+TEST(ScrivaConsole, AStopThatDoesNotStopLeavesTheKeysTaken) {
+  std::string d = start_file("1\n2\n3\n");
+  Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+  ASSERT_TRUE(pty_expect(p, "#"));
+  ASSERT_TRUE(pty_await_raw(p));
+  pty_signal(p, SIGTSTP);
+  EXPECT_FALSE(pty_stopped(p, 300));
+  ASSERT_TRUE(pty_await_raw(p));
+  size_t at = p.seen.size();
+  pty_type(p, "2\r");
+  ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+  EXPECT_TRUE(pty_is_cooked(p));
+}
+
 // The window begins at the top of a terminal: the erase is followed by the
 // cursor's move home there, and only there; a file gets the bytes written.
 TEST(ScrivaConsole, TheWindowStartsAtTheTopOfTheTerminalOnly) {
