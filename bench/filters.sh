@@ -1,9 +1,10 @@
 #!/bin/bash
 # filters.sh [bin-dir]: the filters on 100 MB of CR LF text against the
 # host's own tools: TROVA against grep (a literal, a class and a closure),
-# BLANCO against expand, VEXA against cat.
-# Input and output are regular files in a private directory.  Median of 5
-# runs each, taking turns, and the ratio; the outputs are compared too.
+# BLANCO against expand, VEXA against cat; file to file, into a pipe and
+# into /dev/null.  The input is a regular file in a private directory.
+# Median of 5 runs each, taking turns, and the ratio; the outputs are
+# compared too.
 set -eu
 BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 DIR=$(mktemp -d /tmp/cache-bench.XXXXXX)
@@ -28,19 +29,21 @@ perl -e '
   }
   print $buf;' "$SIZE" | head -c "$SIZE" > "$IN"
 
-# timed out cmd...: the wall time of one run, in milliseconds.
+# timed out cmd...: the wall time of one run, in microseconds.  The
+# output goes to out, or to $SINK when that is set (the outputs are then
+# compared from one more run of each, into out).
 timed() {
   local out=$1
   shift
   local t0 t1
   t0=$(date +%s%N)
-  "$@" < "$IN" > "$out" || true
+  "$@" < "$IN" > "${SINK:-$out}" || true
   t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000000 ))
+  echo $(( (t1 - t0) / 1000 ))
 }
 
 # median: the median of the numbers on standard input, in seconds.
-median() { sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1000 }'; }
+median() { sort -n | sed -n 3p | awk '{ printf "%.4f", $1 / 1000000 }'; }
 
 # row name ours-cmd -- theirs-cmd: one line of the table.  The two take
 # turns, 5 runs each, so that both meet the same load on the machine.
@@ -56,10 +59,14 @@ row() {
     ta+=("$(timed "$DIR/ours" "${ours[@]}")")
     tb+=("$(timed "$DIR/theirs" "${theirs[@]}")")
   done
+  if [ -n "${SINK:-}" ]; then
+    "${ours[@]}" < "$IN" > "$DIR/ours" || true
+    "${theirs[@]}" < "$IN" > "$DIR/theirs" || true
+  fi
   a=$(printf '%s\n' "${ta[@]}" | median)
   b=$(printf '%s\n' "${tb[@]}" | median)
   case $name in
-    VEXA*) same=enciphered ;;
+    VEXA*) "$BIN/VEXA" key < "$DIR/ours" | cmp -s - "$IN" && same="round trip" || same=differs ;;
     *) cmp -s "$DIR/ours" "$DIR/theirs" || same=differs ;;
   esac
   printf '%-16s %8s s %8s s %6s   %s\n' "$name" "$a" "$b" \
@@ -73,7 +80,13 @@ row "TROVA closure" "$BIN/TROVA" 'quebec?*zulu?*77' -- grep -e 'quebec.*zulu.*77
 row "BLANCO" "$BIN/BLANCO" -- expand
 row "VEXA" "$BIN/VEXA" key -- cat
 
-# Into a pipe, where output is never held back: every full 32-byte buffer
-# is one host write (no target; for comparison).
+# Into a pipe, whose output the host layer holds as a file's (targets: at
+# most 1.1 and 1.2).  alpha is in about every fourth line.
 row "TROVA | cat" sh -c "\"$BIN/TROVA\" alpha | cat" -- sh -c "grep -e alpha | cat"
 row "VEXA | cat" sh -c "\"$BIN/VEXA\" key | cat" -- sh -c "cat | cat"
+
+# Into /dev/null, a device that is not a terminal: held too (target for
+# VEXA: at most 1.2).  grep would stop at its first match there, so TROVA
+# has no row.
+SINK=/dev/null row "VEXA > null" "$BIN/VEXA" key -- cat
+SINK=/dev/null row "BLANCO > null" "$BIN/BLANCO" -- expand

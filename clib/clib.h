@@ -70,7 +70,7 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // readheld: up to n bytes of fd's input already in its buffer, taken as
 // raw reads of one byte each would take them; 0 when the buffer holds none
 // (then read as usual).  It never calls the host.
-inline uint16_t readheld(int16_t fd, char* buf, uint16_t n);
+uint16_t readheld(int16_t fd, char* buf, uint16_t n);
 // textheld: up to n characters of fd's input already in its buffer, as
 // fgetc would give them one by one (a CR the newline, an LF dropped),
 // stopping before a Ctrl-Z; the number stored, 0 when none could be taken
@@ -79,6 +79,9 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
+// ferror: non-zero when a transfer on fd failed (its error flag), so that
+// a failed read can be told from the end of the input.
+int16_t ferror(int16_t fd);
 // For a program that replaces files (second edition).  nameinfo: what
 // stands under name (names.h), or ERR.  realname: the name that name leads
 // to through symbolic links, 0 or ERR.  fcreate: a new file opened as by
@@ -218,16 +221,6 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n) {
     return 1;
   }
   return rt::read_slow(fd, buf, n);
-}
-
-inline uint16_t readheld(int16_t fd, char* buf, uint16_t n) {
-  rt::Handle* h = rt::buffered_input(fd);
-  if (!h) return 0;
-  uint16_t k = static_cast<uint16_t>(h->end - h->next);
-  if (k > n) k = n;
-  __builtin_memcpy(buf, h->buf + h->next, k);
-  h->next = static_cast<uint16_t>(h->next + k);
-  return k;
 }
 
 inline int16_t write(int16_t fd, const char* buf, uint16_t n) {

@@ -29,14 +29,18 @@ constexpr int16_t FROM_END = 2;
 int16_t create(const char* name, int16_t access);  // empties an existing file
 int16_t open(const char* name, int16_t access);
 int16_t close(int16_t h);
-// read: fewer than n bytes only at the end of the data, or when a failure
-// came after some bytes (the next read reports it).
+// read: from a regular file, fewer than n bytes only at the end of the
+// data, or when a failure came after some bytes (the next read reports
+// it); from a pipe, a socket or a device, what has arrived, waiting only
+// while nothing has, and 0 only at the end.
 int32_t read(int16_t h, char* buf, uint16_t n);
+// flows: h is a pipe, a socket or a device, whose short read is no end.
+bool flows(int16_t h);
 int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
 // write_run: n bytes as writes of piece bytes each (the last one maybe
-// shorter) would go: to a regular file they are held like those writes;
-// to anything else, where nothing is held, they go in one transfer.  Stops
-// at the first failure.
+// shorter) would go: where writes are held (everything but a terminal)
+// they are held like those writes; to a terminal they go in one transfer.
+// Stops at the first failure.
 int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece);
 int16_t seek(int16_t h, int32_t offset, int16_t origin);
 // commit: writes out what the host layer holds for h (DOS's commit file);

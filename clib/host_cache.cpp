@@ -1,9 +1,10 @@
 // The host layer's reads, writes and moves, through a disk cache: writes to
-// a regular file are held and written out in large pieces, reads from a
-// regular file or a pipe are served from a read-ahead buffer.  Held bytes
-// go out before the host is asked for any other transfer, move, open or
-// close, so every stream's bytes reach their files in the order the runtime
-// wrote them; a read the read-ahead can serve asks the host nothing.
+// a regular file, a pipe or a device other than a terminal are held and
+// written out in large pieces, reads from a regular file or a pipe are
+// served from a read-ahead buffer.  Held bytes go out before the host is
+// asked for any other transfer, move, open or close, so every stream's
+// bytes reach their files in the order the runtime wrote them, and before
+// any wait for input; a read the read-ahead can serve asks the host nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +19,11 @@
 namespace clib::host {
 
 Slot slots[20] = {
-    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
-    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
-    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0},
+    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
+    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
+    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
 };
 
 namespace {
@@ -44,17 +45,24 @@ void classify(Slot& s) {
   s.cache = Cache::none;
   if (::fstat(s.os, &st) != 0) return;
   if (S_ISREG(st.st_mode)) {
-    s.cache = Cache::both;
+    s.cache = Cache::file;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
   } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    s.cache = Cache::read;
+    s.cache = Cache::flow;
+  } else if (S_ISCHR(st.st_mode)) {
+    s.cache = ::isatty(s.os) ? Cache::term : Cache::device;
   }
+}
+
+// holds: writes to s are held.
+bool holds(const Slot& s) {
+  return s.cache == Cache::file || s.cache == Cache::flow || s.cache == Cache::device;
 }
 
 // same_file: both handles are on one regular file.
 bool same_file(const Slot& a, const Slot& b) {
-  return a.cache == Cache::both && b.cache == Cache::both && a.dev == b.dev && a.ino == b.ino;
+  return a.cache == Cache::file && b.cache == Cache::file && a.dev == b.dev && a.ino == b.ino;
 }
 
 // reported: a failure kept for the handle's next call, handed over once.
@@ -132,7 +140,7 @@ void write_out_at_signal() {
 }
 
 void cache_forget(Slot& s) {
-  if (s.cache == Cache::both) drop_ahead(s);
+  if (s.cache == Cache::file) drop_ahead(s);
   delete[] s.ahead;
   delete[] s.held;
   s.ahead = s.held = nullptr;
@@ -145,12 +153,13 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   if (s->kind == Kind::nulldev) return 0;
   if (reported(s->read_error)) return -1;
   classify(*s);
-  bool cached = s->cache != Cache::none;
+  bool cached = s->cache == Cache::file || s->cache == Cache::flow;
   if (cached && !s->ahead) s->ahead = new char[CACHE_SIZE];
   // Bytes held for this very file go out first, so that the read sees them.
   if (dirty >= 0 && same_file(slots[dirty], *s)) write_out();
-  // A pipe hands out what has arrived so far; only the end of the data or
-  // an error may make a read short, or the rest of the input would be lost.
+  // A regular file gives n bytes unless its data ends first.  A pipe, a
+  // socket or a device hands over what has arrived, waiting only while
+  // nothing has: its writer may be waiting for an answer to those bytes.
   uint16_t got = 0;
   while (got < n) {
     if (cached && s->apos < s->alen) {
@@ -161,6 +170,7 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
       got = static_cast<uint16_t>(got + k);
       continue;
     }
+    if (got > 0 && s->cache != Cache::file) break;
     // Held bytes go out before the host is asked for anything: a read from
     // the read-ahead touches no file, but one from the host may wait on a
     // partner that looks at them.
@@ -184,6 +194,24 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
 
 namespace {
 
+// to_terminal: n bytes to a terminal.  An erase of the screen is followed
+// by the cursor's move to the top, which the console did with it; the
+// sequence may come in pieces, a byte per write.
+bool to_terminal(Slot& s, const char* buf, uint16_t n) {
+  static const char erase[] = "\x1b[2J";
+  static const char home[] = "\x1b[H";
+  uint16_t from = 0;
+  for (uint16_t i = 0; i < n; i++) {
+    if (buf[i] == erase[s.erase]) s.erase++;
+    else s.erase = buf[i] == erase[0] ? 1 : 0;
+    if (s.erase < sizeof erase - 1) continue;
+    s.erase = 0;
+    if (!os_write(s.os, buf + from, i + 1u - from) || !os_write(s.os, home, sizeof home - 1)) return false;
+    from = static_cast<uint16_t>(i + 1);
+  }
+  return from == n || os_write(s.os, buf + from, n - from);
+}
+
 // join: the bytes join those the handle holds when they fit and nothing has
 // failed since (the holding handle has had its read-ahead dropped); false
 // when the long way must be taken.
@@ -203,8 +231,9 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   if (dirty != h) write_out();
   classify(*s);
   if (reported(s->write_error)) return -1;  // held bytes of this handle were lost
-  if (s->cache != Cache::both) return os_write(s->os, buf, n) ? 0 : -1;
-  if (s->alen > s->apos && !drop_ahead(*s)) return -1;
+  if (s->cache == Cache::term) return to_terminal(*s, buf, n) ? 0 : -1;
+  if (!holds(*s)) return os_write(s->os, buf, n) ? 0 : -1;
+  if (s->cache == Cache::file && s->alen > s->apos && !drop_ahead(*s)) return -1;
   if (s->hlen + n > CACHE_SIZE) {
     write_out();
     if (reported(s->write_error)) return -1;
@@ -222,13 +251,20 @@ int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
   // once, so they can go in one transfer.
   Slot* s = slot(h);
   if (s) classify(*s);
-  if (piece == 0 || (s && s->cache != Cache::both)) piece = n;
+  if (piece == 0 || (s && !holds(*s))) piece = n;
   for (uint16_t done = 0; done < n;) {
     uint16_t k = n - done < piece ? static_cast<uint16_t>(n - done) : piece;
     if (write(h, buf + done, k) != 0) return -1;
     done = static_cast<uint16_t>(done + k);
   }
   return 0;
+}
+
+bool flows(int16_t h) {
+  Slot* s = slot(h);
+  if (!s || s->kind != Kind::file) return false;
+  classify(*s);
+  return s->cache != Cache::file;
 }
 
 int16_t commit(int16_t h) {
@@ -244,7 +280,7 @@ int16_t seek(int16_t h, int32_t offset, int16_t origin) {
   if (s->kind == Kind::nulldev) return 0;
   write_out();
   off_t off = offset;
-  if (s->cache == Cache::both) {  // the runtime's position is behind the host's
+  if (s->cache == Cache::file) {  // the runtime's position is behind the host's
     if (origin == FROM_CURRENT) off -= static_cast<off_t>(s->alen - s->apos);
     s->apos = s->alen = 0;
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "clib/host.h"
@@ -18,7 +19,10 @@ namespace {
 
 int kbd = -1;  // descriptor of the keyboard, -1 while not taken
 struct termios saved;
-bool changed = false;
+volatile std::sig_atomic_t changed = 0;  // the terminal is in key mode
+// The program is in the terminal's foreground: it may set the mode and
+// look at the keys.  In the background either would stop it.
+volatile std::sig_atomic_t front = 0;
 
 // Keys decoded but not yet handed out (an ESC and what followed it).
 int16_t queue[16];
@@ -32,11 +36,99 @@ constexpr int ESC_WAIT_MS = 40;  // a lone ESC: nothing follows within this
 const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
+// foreground: the program's process group owns the terminal.
+bool foreground() {
+  pid_t g = ::tcgetpgrp(kbd);
+  return g >= 0 && g == ::getpgrp();
+}
+
+// set_mode: the terminal's mode, set only from the foreground.  SIGTTOU is
+// held off meanwhile, so that a move to the background just then cannot
+// stop the program.
+bool set_mode(const struct termios& t) {
+  sigset_t tou, old;
+  sigemptyset(&tou);
+  sigaddset(&tou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &tou, &old);
+  bool done = foreground() && ::tcsetattr(kbd, TCSANOW, &t) == 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return done;
+}
+
 void restore_mode() {
   if (changed) {
-    ::tcsetattr(kbd, TCSANOW, &saved);
-    changed = false;
+    set_mode(saved);
+    changed = 0;
   }
+}
+
+// key_mode: every key reaches the program as a byte: no echo, no line
+// editing, no signal keys, no flow control, CR stays CR; output goes out
+// as written.  The mode to give back is the one found first.
+void key_mode() {
+  if (kbd < 0) return;
+  front = foreground();
+  if (!front) return;
+  struct termios t;
+  if (!changed && ::tcgetattr(kbd, &saved) != 0) return;
+  t = saved;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  t.c_oflag &= ~OPOST;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (set_mode(t)) changed = 1;
+}
+
+// A stop gives the terminal back first; going on takes the key mode again
+// when the program is in the foreground.  In the background the shell has
+// the terminal, and its mode is left alone.
+void on_stop(int sig) {
+  int e = errno;
+  restore_mode();
+  front = 0;
+  struct sigaction dfl = {}, mine;
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  // Going on; or not stopped at all, as in a process group no shell looks
+  // after: the keys are taken again either way.
+  ::sigaction(sig, &mine, nullptr);
+  if (kbd >= 0) key_mode();
+  errno = e;
+}
+
+void on_continue(int) {
+  int e = errno;
+  if (kbd >= 0) {
+    if (foreground()) {
+      key_mode();
+    } else {
+      changed = 0;  // stopped in key mode, now in the background
+      front = 0;
+    }
+  }
+  errno = e;
+}
+
+void catch_job_signals() {
+  struct sigaction old;
+  if (::sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    struct sigaction sa = {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTSTP, &sa, nullptr);
+  }
+  struct sigaction sa = {};
+  sa.sa_handler = on_continue;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGCONT, &sa, nullptr);
 }
 
 void on_fatal_signal(int sig) {
@@ -199,31 +291,26 @@ bool decode(bool wait) {
 
 }  // namespace
 
-void watch_signals() { catch_fatal_signals(); }
+void watch_signals() {
+  catch_fatal_signals();
+  catch_job_signals();
+}
 
 void take_keyboard() {
   if (kbd >= 0 || !(::isatty(0) || ::isatty(1))) return;
   kbd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (kbd < 0 && ::isatty(0)) kbd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
   if (kbd < 0) return;
-  struct termios t;
-  if (::tcgetattr(kbd, &t) != 0) return;
-  saved = t;
-  // Every key reaches the program as a byte: no echo, no line editing, no
-  // signal keys, no flow control, CR stays CR; output goes out as written.
-  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  t.c_oflag &= ~OPOST;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
   std::atexit(restore_mode);
-  if (::tcsetattr(kbd, TCSANOW, &t) == 0) changed = true;
+  // A program started in the background leaves the terminal as it is and
+  // looks at no keys; it takes them when it is brought to the foreground.
+  key_mode();
 }
 
 bool keyboard_taken() { return kbd >= 0; }
 
 bool key_waiting() {
-  if (kbd < 0) return false;
+  if (kbd < 0 || !front) return false;
   decode(false);
   return qlen > 0;
 }

@@ -10,9 +10,12 @@ namespace clib::host {
 
 enum class Kind : uint8_t { free, file, nulldev };
 
-// What may be cached: regular files both ways, pipes only when read;
-// terminals and other devices never.
-enum class Cache : uint8_t { unknown, none, read, both };
+// What may be cached, by what a handle is: a regular file both ways (and
+// other handles on the same file are kept true); a pipe or socket both
+// ways, its input handed over as it arrives; a character device that is
+// not a terminal only when written; a terminal never, its output watched
+// for the erase sequence.
+enum class Cache : uint8_t { unknown, none, term, device, flow, file };
 
 constexpr uint32_t CACHE_SIZE = 65536;
 
@@ -28,6 +31,7 @@ struct Slot {
   uint32_t apos, alen;
   char* held;         // write-behind: hlen bytes not yet written out
   uint32_t hlen;
+  uint8_t erase;      // terminal: bytes of the erase sequence just written
 };
 
 extern Slot slots[20];

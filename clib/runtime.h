@@ -27,6 +27,11 @@ inline int16_t fetch(int16_t fd) {
 
 // flush: writes out held output of h (fd); 0 or -1 with the error flag.
 int16_t flush(int16_t fd);
+// flush_all: before a read that may wait for input (the console, a pipe,
+// a device), every handle's buffered output goes to the host, which writes
+// it out before it waits: a program that waits has shown what it made.  A
+// failure stays on its handle.
+void flush_all();
 // buffer_std: switches buffering on for standard input and output when
 // they are not character devices.
 void buffer_std();

@@ -26,8 +26,11 @@ constexpr auto all_initial(std::index_sequence<I...>) {
 uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
 
 // fill: reads a buffer's worth in host pieces, stopping at a short piece;
-// the number of bytes now in the buffer.
+// the number of bytes now in the buffer.  A short piece of a file is its
+// end; a pipe or a device gives one whenever its writer is slower than
+// the reader, so there only an empty piece is the end.
 uint16_t fill(int16_t fd, Handle* h) {
+  if (host::flows(fd)) flush_all();
   uint16_t got = 0;
   while (got < h->size) {
     uint16_t piece = min16(HOST_PIECE, h->size - got);
@@ -39,7 +42,7 @@ uint16_t fill(int16_t fd, Handle* h) {
     }
     got = static_cast<uint16_t>(got + r);
     if (r < piece) {
-      h->short_fill = true;
+      if (r == 0 || !host::flows(fd)) h->short_fill = true;
       break;
     }
   }
@@ -100,15 +103,22 @@ int16_t flush(int16_t fd) {
   return send(fd, h, h->buf, held);
 }
 
+void flush_all() {
+  for (int16_t fd = 0; fd < NHANDLES; fd++)
+    if (handles[fd].use == Use::output) flush(fd);
+}
+
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
   if (iscons(fd)) {
+    flush_all();
     int16_t k = host::read_key();
     if (k < 0) h->state |= F_EOF;
     return k;
   }
   if (h->use == Use::unbuffered) {
+    flush_all();
     char c;
     int32_t r = host::read(fd, &c, 1);
     if (r == 1) return static_cast<unsigned char>(c);
@@ -204,6 +214,11 @@ int16_t fopen(const char* name, const char* mode) {
   return fd;
 }
 
+int16_t ferror(int16_t fd) {
+  Handle* h = open_handle(fd);
+  return h && (h->state & F_ERR) ? 1 : 0;
+}
+
 int16_t fclose(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h || flush(fd) != 0) return ERR;
@@ -256,6 +271,16 @@ int16_t rt::write_slow(int16_t fd, const char* buf, uint16_t n) {
 uint16_t fwrite(const char* buf, uint16_t size, uint16_t count, int16_t fd) {
   uint16_t n = static_cast<uint16_t>(size * count);
   return write(fd, buf, n) == -1 ? 0 : count;
+}
+
+uint16_t readheld(int16_t fd, char* buf, uint16_t n) {
+  Handle* h = buffered_input(fd);
+  if (!h) return 0;
+  uint16_t k = static_cast<uint16_t>(h->end - h->next);
+  if (k > n) k = n;
+  std::memcpy(buf, h->buf + h->next, k);
+  h->next = static_cast<uint16_t>(h->next + k);
+  return k;
 }
 
 uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {

@@ -2,6 +2,9 @@
 // the console's Backspace and Ctrl-X.
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "clib/runtime.h"
 
@@ -9,6 +12,7 @@ namespace clib {
 
 using namespace rt;
 
+#if !defined(__SSE2__)
 namespace {
 
 // first_byte: the memory index of the first non-zero byte of a non-zero word.
@@ -18,12 +22,22 @@ int first_byte(uint64_t w) {
 }
 
 }  // namespace
+#endif
 
 // plain_run: the length of the run of b[0..n) before the first CR, LF or
 // Ctrl-Z, sixteen bytes at a time.
 uint16_t rt::plain_run(const char* b, uint16_t n) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
   uint16_t k = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(CTRL_Z);
+  for (; k + 16 <= n; k = static_cast<uint16_t>(k + 16)) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                                _mm_cmpeq_epi8(x, eof));
+    if (int m = _mm_movemask_epi8(stop)) return static_cast<uint16_t>(k + std::countr_zero(static_cast<unsigned>(m)));
+  }
+#else
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
   for (; k + 16 <= n; k = static_cast<uint16_t>(k + 16)) {
     bytes16 x;
     std::memcpy(&x, b + k, 16);
@@ -33,6 +47,7 @@ uint16_t rt::plain_run(const char* b, uint16_t n) {
     if (half[0]) return static_cast<uint16_t>(k + first_byte(half[0]));
     if (half[1]) return static_cast<uint16_t>(k + 8 + first_byte(half[1]));
   }
+#endif
   for (; k < n; k++)
     if (b[k] == '\r' || b[k] == '\n' || b[k] == CTRL_Z) break;
   return k;

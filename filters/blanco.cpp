@@ -162,10 +162,11 @@ void prog_main(int16_t argc, char** argv) {
     clib::exit(7);
   }
   setfill();
-  // Output to a device goes out character by character, each after its
-  // poll; other output is buffered anyway, so the input held in the buffer
-  // is expanded and written at once: the same bytes, in fewer calls.
-  bool runs = clib::isatty(clib::STDOUT) == 0;
+  // Output to the console goes out character by character, each after its
+  // poll; other output is held anyway (by the host layer where the runtime
+  // does not buffer it), so the input held in the buffer is expanded and
+  // written at once: the same bytes, in fewer calls.
+  bool runs = clib::iscons(clib::STDOUT) == 0;
   col = 1;
   for (;;) {
     uint16_t n = runs ? clib::textheld(clib::STDIN, run, sizeof run) : 0;
@@ -189,6 +190,7 @@ void prog_main(int16_t argc, char** argv) {
       col = advance(col);
     }
   }
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

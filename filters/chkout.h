@@ -2,6 +2,7 @@
 // failed write ends the program with "output error" and exit code 7.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "clib/clib.h"
@@ -9,6 +10,9 @@
 namespace filters {
 
 [[noreturn]] void outfail();
+// chkinput: at the end of the input, a read of fd that failed ends the
+// program with "input error" and exit code 7.
+void chkinput(int16_t fd);
 
 // chkputc: inline, as fputc is: the tab expander writes every character
 // through it.
@@ -17,6 +21,8 @@ inline void chkputc(int16_t c, int16_t fd) {
 }
 
 void chkputs(const char* s, int16_t fd);
+// chkputn: chkputs of the first n characters of s.
+void chkputn(const char* s, size_t n, int16_t fd);
 void chkline(const char* s, int16_t fd);
 // chkclose: closes fd, writing out what is buffered; a failure is an
 // output error like any other.

@@ -23,10 +23,14 @@ void prog_main(int16_t argc, char** argv) {
     pattern::fatal("pattern too long\n");
   while (clib::fgets(line, LINEBUF, clib::STDIN) != nullptr) {
     clib::poll(1);
-    pattern::chopnl(line);
-    if (pattern::matchline(line, pat) != invert) filters::chkline(line, clib::STDOUT);
+    int16_t n = pattern::chopnl(line);
+    if (pattern::matchline(line, pat) != invert) {
+      filters::chkputn(line, static_cast<size_t>(n), clib::STDOUT);
+      filters::chkputc('\n', clib::STDOUT);
+    }
   }
   // Output still in the buffer can fail here too; report it like any other.
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

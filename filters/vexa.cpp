@@ -17,9 +17,30 @@ int16_t keylen;
 char run[4096];                  // input taken from the buffer at once
 char stream[sizeof run + KEYMAX];  // the key over and over
 
-// combine: b[0..n) exclusive-or k[0..n), eight bytes at a time.
+// combine: b[0..n) exclusive-or k[0..n), sixty-four bytes at a time,
+// then eight.
 void combine(char* b, const char* k, uint16_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
   uint16_t p = 0;
+  for (; p + 64 <= n; p = static_cast<uint16_t>(p + 64)) {
+    bytes16 x0, x1, x2, x3, y0, y1, y2, y3;
+    std::memcpy(&x0, b + p, 16);
+    std::memcpy(&x1, b + p + 16, 16);
+    std::memcpy(&x2, b + p + 32, 16);
+    std::memcpy(&x3, b + p + 48, 16);
+    std::memcpy(&y0, k + p, 16);
+    std::memcpy(&y1, k + p + 16, 16);
+    std::memcpy(&y2, k + p + 32, 16);
+    std::memcpy(&y3, k + p + 48, 16);
+    x0 ^= y0;
+    x1 ^= y1;
+    x2 ^= y2;
+    x3 ^= y3;
+    std::memcpy(b + p, &x0, 16);
+    std::memcpy(b + p + 16, &x1, 16);
+    std::memcpy(b + p + 32, &x2, 16);
+    std::memcpy(b + p + 48, &x3, 16);
+  }
   for (; p + 8 <= n; p = static_cast<uint16_t>(p + 8)) {
     uint64_t x, y;
     std::memcpy(&x, b + p, 8);
@@ -39,10 +60,11 @@ void prog_main(int16_t argc, char** argv) {
   }
   // Only a device can type Ctrl-Z as the end; from a file it is data.
   bool device = clib::isatty(clib::STDIN) != 0;
-  // Output to a device goes out byte by byte, each after its poll; other
-  // output is buffered anyway, so a run of input held in the buffer is
-  // taken, enciphered and written at once: the same bytes, in fewer calls.
-  bool runs = clib::isatty(clib::STDOUT) == 0;
+  // Output to the console goes out byte by byte, each after its poll;
+  // other output is held anyway (by the host layer where the runtime does
+  // not buffer it), so a run of input held in the buffer is taken,
+  // enciphered and written at once: the same bytes, in fewer calls.
+  bool runs = clib::iscons(clib::STDOUT) == 0;
   // The key repeated, so that a run is combined with one stretch of it.
   for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
   uint16_t i = 0;  // key position of the next byte
@@ -59,6 +81,7 @@ void prog_main(int16_t argc, char** argv) {
     i = static_cast<uint16_t>((i + n) % keylen);
     if (clib::write(clib::STDOUT, run, n) != static_cast<int16_t>(n)) filters::outfail();
   }
+  filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);
 }
 

@@ -15,6 +15,9 @@
 #include <bit>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pattern/pattern.h"
 
@@ -338,6 +341,14 @@ int16_t find(int32_t from, int16_t r) {
     std::memcpy(&x, mline + p, 16);
     std::memcpy(&y, mline + p + n - 1, 16);
     bytes16 hit = (x == head) & (y == tail);
+#if defined(__SSE2__)
+    __m128i h;
+    std::memcpy(&h, &hit, 16);
+    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(h)); m; m &= m - 1) {
+      int32_t b = std::countr_zero(m);
+      if (p + b >= from && same(p + b)) return static_cast<int16_t>(p + b);
+    }
+#else
     uint64_t half[2];
     std::memcpy(half, &hit, 16);
     if ((half[0] | half[1]) == 0) continue;
@@ -345,6 +356,7 @@ int16_t find(int32_t from, int16_t r) {
     std::memcpy(at, &hit, 16);
     for (int32_t b = 0; b < 16; ++b)
       if (at[b] && p + b >= from && same(p + b)) return static_cast<int16_t>(p + b);
+#endif
   }
   for (; p <= last; ++p)
     if (static_cast<unsigned char>(mline[p]) == head && same(p)) return static_cast<int16_t>(p);

@@ -128,6 +128,11 @@ int16_t readlines(int16_t fd) {
     storetop = static_cast<int16_t>(storetop + RECHDR);
     if (!getline(store + storetop, fd, full)) {
       storetop = static_cast<int16_t>(storetop - RECHDR);
+      // A file that opened but cannot be read fails as one that did not open.
+      if (clib::ferror(fd)) {
+        clib::fputs("open ", clib::STDERR);
+        return ST_ERR;
+      }
       return ST_OK;
     }
     storetop = static_cast<int16_t>(storetop + pattern::chopnl(store + storetop) + 1);

@@ -99,13 +99,19 @@ TEST(TextWrite, PrintfConversions) {
 }
 
 TEST(TextWrite, FailedWritesStayFailed) {
-  // /dev/full is a device that refuses every write.
+  // /dev/full is a device that refuses every write.  Output to a device
+  // other than a terminal is held, so the refusal shows when the held byte
+  // goes out at the close, which fails and leaves the handle open.
   int16_t fd = clib::fopen("/dev/full", "w");
   ASSERT_GT(fd, 0);
+  EXPECT_EQ(clib::fputc('a', fd), 'a');
+  EXPECT_EQ(clib::fclose(fd), clib::ERR);
+  EXPECT_NE(clib::ferror(fd), 0);
   EXPECT_EQ(clib::fputc('a', fd), -1);
   EXPECT_EQ(clib::write(fd, "ab", 2), -1);
   EXPECT_EQ(clib::fwrite("ab", 1, 2, fd), 0);
   EXPECT_EQ(clib::fclose(fd), 0);
+  EXPECT_EQ(clib::ferror(fd), 0);
 }
 
 TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {

@@ -179,7 +179,7 @@ TEST(Console, CtrlSThenCtrlCEndsTheRun) {
 }
 
 // Output going to a file is in the file by the time the program waits for
-// the next key, as far as it has left the runtime's buffer.
+// the next key, the part still in the runtime's buffer included.
 TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
   std::string dir = kittest::temp_dir();
   PtyOptions o;
@@ -191,11 +191,11 @@ TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
   ASSERT_TRUE(kittest::pty_expect(p, line + "\r\n"));
   std::string expect = "29:" + line + "$\r\n";
   std::string got;
-  for (int i = 0; i < 500 && got.size() < 32; i++) {
+  for (int i = 0; i < 500 && got.size() < expect.size(); i++) {
     ::usleep(10000);
     got = kittest::read_file(o.stdout_file);
   }
-  EXPECT_EQ(got, expect.substr(0, 32));
+  EXPECT_EQ(got, expect);
   kittest::pty_type(p, "\x1a");
   EXPECT_EQ(kittest::pty_wait(p), 0);
   EXPECT_EQ(kittest::read_file(o.stdout_file), expect + "eof\r\n");
@@ -301,6 +301,46 @@ TEST(Console, BothStreamsRedirectedLeaveTheTerminalAlone) {
   EXPECT_EQ(kittest::pty_wait(p), 128 + SIGINT);
   EXPECT_TRUE(kittest::pty_is_cooked(p));
   EXPECT_EQ(kittest::read_file(dir + "/out"), "");
+}
+
+// A program started in the background (a process group that is not the
+// terminal's) leaves the terminal's mode alone, which would stop it with
+// SIGTTOU, and looks at no keys, which would stop it with SIGTTIN: it
+// runs to its end.
+TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/in", "alpha\r\nbeta\r\n");
+  kittest::write_file(dir + "/empty", "");
+  kittest::write_file(dir + "/t.txt", "one\r\n");
+  kittest::write_file(dir + "/cmds", "1p\r\n");
+  kittest::write_file(dir + "/80X86.MIT", kittest::read_file(kittest::fixtures() + "/../tables/80X86.MIT"));
+  struct {
+    const char* prog;
+    std::vector<std::string> args;
+    const char* in;
+    const char* seen;  // on the terminal by the end
+    int code;
+  } const cases[] = {
+      {"tprog2", {"poll", "40"}, "empty", "39", 3},  // no key came to the end
+      {"TROVA", {"a"}, "in", "beta", 0},
+      {"BLANCO", {}, "in", "beta", 0},
+      {"VEXA", {"\x01"}, "in", "`mqi`", 0},
+      {"SCRIVA", {"t.txt"}, "cmds", "*one", 0},
+      {"ZEMRA", {"-O"}, "empty", "mitbuf[]: used", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prog);
+    PtyOptions o;
+    o.cwd = dir;
+    o.stdin_file = dir + "/" + c.in;
+    o.job = PtyOptions::Job::background;
+    Pty p = kittest::pty_start(kittest::program(c.prog), c.args, o);
+    kittest::pty_type(p, "q");  // a key the program must leave to the terminal
+    EXPECT_EQ(kittest::pty_wait(p), c.code);
+    EXPECT_NE(p.seen.find(c.seen), std::string::npos) << p.seen;
+    EXPECT_EQ(p.seen.find("key"), std::string::npos);
+    EXPECT_TRUE(kittest::pty_is_cooked(p));
+  }
 }
 
 // Without a terminal the console bytes are ordinary characters.

@@ -4,8 +4,9 @@
 //                 "eof" at the end of the input
 //   wait [pause]  poll(pause) until a key comes, print "key <hex>", then go
 //                 on as lines; "wait" goes to standard error first
-//   poll          print a counter, calling poll(1) before each number; a key
-//                 poll returns is printed as "key <hex>", and q ends the run
+//   poll [n]      print a counter to n (3000), calling poll(1) before each
+//                 number; a key poll returns is printed as "key <hex>", and
+//                 q ends the run; at n the run ends with exit code 3
 //   exit n        end through exit(n)
 #include "tests/console/tprog.h"
 
@@ -43,8 +44,8 @@ void wait_key(int16_t pause) {
   clib::printf("key %x\n", k);
 }
 
-void count() {
-  for (int16_t i = 0; i < 3000; i++) {
+void count(int16_t n) {
+  for (int16_t i = 0; i < n; i++) {
     int16_t k = clib::poll(1);
     if (k) {
       clib::printf("key %x\n", k);
@@ -67,7 +68,7 @@ void tprog_main(int16_t argc, char** argv) {
     wait_key(arg(2, 0, argc, argv));
     show_lines(80);
   } else if (!clib::strcmp(mode, "poll")) {
-    count();
+    count(arg(2, 3000, argc, argv));
   } else if (!clib::strcmp(mode, "exit")) {
     clib::exit(arg(2, 0, argc, argv));
   } else {

@@ -1,6 +1,8 @@
 // The editor at a terminal: the prompt, verbose by default, the window on
 // a cleared screen, typed text, Backspace, ESC and Ctrl-C.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
 
 #include "tests/scriva/edit.h"
 #include "tests/support/pty.h"
@@ -9,6 +11,9 @@ using namespace scrivatest;
 using namespace kittest;
 
 namespace {
+
+// On a terminal the erase is followed by the move of the cursor to the top.
+#define TERM_CLS CLS "\x1b[H"
 
 std::string start_file(const std::string& text) {
   std::string d = temp_dir();
@@ -20,10 +25,10 @@ TEST(ScrivaConsole, PromptWindowAndTypedText) {
   std::string d = start_file("1\n2\n3\n");
   Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
   // verbose 1: the start of the file on a cleared screen, then the prompt.
-  ASSERT_TRUE(pty_expect(p, CLS "*1\r\n 2\r\n 3\r\n#"));
+  ASSERT_TRUE(pty_expect(p, TERM_CLS "*1\r\n 2\r\n 3\r\n#"));
   size_t at = p.seen.size();
   pty_type(p, "3\r");
-  ASSERT_TRUE(pty_expect(p, "3\r\n" CLS " 1\r\n 2\r\n*3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, "3\r\n" TERM_CLS " 1\r\n 2\r\n*3\r\n#", at));
 
   // Typed text: one blank before each line, the new line shown after.
   at = p.seen.size();
@@ -33,14 +38,14 @@ TEST(ScrivaConsole, PromptWindowAndTypedText) {
   ASSERT_TRUE(pty_expect(p, "x\r\n ", at));
   at = p.seen.size();
   pty_type(p, ".\r");
-  ASSERT_TRUE(pty_expect(p, ".\r\n" CLS " 1\r\n*x\r\n 2\r\n 3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, ".\r\n" TERM_CLS " 1\r\n*x\r\n 2\r\n 3\r\n#", at));
 
   // Backspace while typing a command takes back a character.
   at = p.seen.size();
   pty_type(p, "4");
   ASSERT_TRUE(pty_expect(p, "4", at));
   pty_type(p, "\b3\r");
-  ASSERT_TRUE(pty_expect(p, "4\b \b3\r\n" CLS " 1\r\n x\r\n*2\r\n 3\r\n#", at));
+  ASSERT_TRUE(pty_expect(p, "4\b \b3\r\n" TERM_CLS " 1\r\n x\r\n*2\r\n 3\r\n#", at));
 
   at = p.seen.size();
   pty_type(p, "q\r");
@@ -61,7 +66,7 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
   // line is then kept on line 1 rather than 7 lines before it.
   size_t at = p.seen.size();
   pty_type(p, "3d\rxy");
-  ASSERT_TRUE(pty_expect(p, "3d\r\n" CLS "#", at));
+  ASSERT_TRUE(pty_expect(p, "3d\r\n" TERM_CLS "#", at));
   at = p.seen.size();
   pty_type(p, "l\r");
   ASSERT_TRUE(pty_expect(p, "l\r\n    1\r\n#", at));
@@ -69,7 +74,7 @@ TEST(ScrivaConsole, AKeyStopsTheWindow) {
   // Ctrl-S only pauses: the key after it goes on with the listing.
   at = p.seen.size();
   pty_type(p, "1,|p\rx\x13y");
-  std::string all = CLS;
+  std::string all = TERM_CLS;
   for (int i = 1; i <= 19; i++) all += (i == 19 ? "*" : " ") + std::to_string(i < 3 ? i : i + 1) + "\r\n";
   ASSERT_TRUE(pty_expect(p, "1,|p\r\n" + all + "#", at));
 
@@ -147,6 +152,84 @@ TEST(ScrivaConsole, CtrlCEndsTheEditor) {
   EXPECT_NE(p.seen.find("\aExit Code: 7\r\n", at), std::string::npos);
   EXPECT_EQ(read_file(d + "/t.txt"), "1\r\n");
   EXPECT_TRUE(pty_is_cooked(p));
+}
+
+}  // namespace
+
+namespace {
+
+// A stop signal from elsewhere gives the terminal back before the editor
+// stops; going on, it takes the key mode again, so keys are neither echoed
+// twice nor edited into lines by the terminal.  SIGSTOP cannot be caught:
+// the terminal is set back the way a shell does while the editor is
+// stopped, and the editor must still take its mode again.
+TEST(ScrivaConsole, AStopAndContinueLeaveTheEditorTakingKeys) {
+  for (int sig : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(sig);
+    // A job of a shell: a process group of its own that owns the terminal.
+    PtyOptions o;
+    o.cwd = start_file("1\n2\n3\n");
+    o.job = PtyOptions::Job::foreground;
+    Pty p = pty_start(program("SCRIVA"), {"t.txt"}, o);
+    ASSERT_TRUE(pty_expect(p, "#"));
+    ASSERT_TRUE(pty_await_raw(p));
+    pty_signal(p, sig);
+    ASSERT_TRUE(pty_stopped(p));
+    if (sig == SIGTSTP) EXPECT_TRUE(pty_is_cooked(p)) << "the terminal given back while stopped";
+    else ::tcsetattr(p.master, TCSANOW, &p.start_mode);
+    pty_signal(p, SIGCONT);
+    ASSERT_TRUE(pty_await_raw(p));
+    size_t at = p.seen.size();
+    pty_type(p, "2\r");
+    ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
+    pty_type(p, "q\r");
+    EXPECT_EQ(pty_wait(p), 0);
+    EXPECT_TRUE(pty_is_cooked(p));
+  }
+}
+
+// Where no shell looks after the process group (the editor leads its own
+// session here), a stop signal does not stop it: it goes on taking keys.
+TEST(ScrivaConsole, AStopThatDoesNotStopLeavesTheKeysTaken) {
+  std::string d = start_file("1\n2\n3\n");
+  Pty p = pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+  ASSERT_TRUE(pty_expect(p, "#"));
+  ASSERT_TRUE(pty_await_raw(p));
+  pty_signal(p, SIGTSTP);
+  EXPECT_FALSE(pty_stopped(p, 300));
+  ASSERT_TRUE(pty_await_raw(p));
+  size_t at = p.seen.size();
+  pty_type(p, "2\r");
+  ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+  EXPECT_TRUE(pty_is_cooked(p));
+}
+
+// The window begins at the top of a terminal: the erase is followed by the
+// cursor's move home there, and only there; a file gets the bytes written.
+TEST(ScrivaConsole, TheWindowStartsAtTheTopOfTheTerminalOnly) {
+  std::string d = start_file("1\n2\n");
+  PtyOptions o;
+  o.cwd = d;
+  o.stdout_file = d + "/out";
+  for (bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file);
+    Pty p = to_file ? pty_start(program("SCRIVA"), {"t.txt"}, o)
+                    : pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
+    ASSERT_TRUE(pty_await_raw(p));
+    // One command at a time: a key typed ahead would stop the window.
+    size_t at = p.seen.size();
+    pty_type(p, "2p\r");
+    ASSERT_TRUE(pty_expect(p, "2p\r\n", at));
+    ASSERT_TRUE(pty_expect(p, "#", p.seen.find("2p\r\n", at)));
+    pty_type(p, "q\r");
+    EXPECT_EQ(pty_wait(p), 0);
+    std::string screen = to_file ? read_file(o.stdout_file) : p.seen;
+    EXPECT_NE(screen.find(to_file ? CLS " 1\r\n*2\r\n" : TERM_CLS " 1\r\n*2\r\n"), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("\x1b[H") == std::string::npos, to_file) << screen;
+  }
 }
 
 }  // namespace

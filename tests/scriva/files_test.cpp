@@ -48,6 +48,12 @@ TEST(ScrivaFiles, CommandTable) {
       {"0r reads at the top", "1\n2\n", "2\n0r t.txt\nl\nw\n", "    2\n", "", "1\n2\n1\n2\n"},
       {"r alone reads the remembered file", "1\n2\n", "|r\nw\n", "", "", "1\n2\n1\n2\n"},
       {"r of a file that does not open", "1\n2\n", "r nofile\nl\n", "    1\n", "open \aerror\n"},
+      // Reading this file fails at its first byte (nothing is mapped there).
+      {"r of a file that opens but cannot be read", "1\n2\n", "r /proc/self/mem\nl\n", "    1\n",
+       "open \aerror\n"},
+      {"e of a file that cannot be read empties the buffer", "1\n2\n", "2\ne /proc/self/mem\nl\nf\n",
+       "    0\n/proc/self/mem\n32761\n", "open \aerror\n"},
+      {"r of a directory", "1\n2\n", "r /\nl\n", "    1\n", "open \aerror\n"},
       {"r with a name right after the letter", "1\n2\n", "rt.txt\n", "", E},
       {"1,1w writes part and clears the changes", "1\n2\n", "2d\n0a\nx\n.\n1,1w\nq\n", "",
        "  ", "x\n"},

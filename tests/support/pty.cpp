@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace kittest {
@@ -64,6 +66,8 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
   // Taken before the child exists, so the program cannot have changed it yet.
   ::tcgetattr(slave, &p.start_mode);
   p.end_mode = p.start_mode;
+  int tell[2];  // the session leader of a job tells the program's pid
+  if (::pipe2(tell, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   p.pid = ::fork();
   if (p.pid < 0) throw std::runtime_error("fork failed");
   if (p.pid == 0) {
@@ -71,6 +75,28 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
     if (::login_tty(slave) != 0) _exit(126);
     ::signal(SIGPIPE, SIG_DFL);  // the tests may ignore it; the program must not
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) _exit(126);
+    if (o.job != PtyOptions::Job::none) {
+      // The session leader starts the program in a group of its own, gives
+      // that group the terminal for a foreground job, and waits for it.
+      bool fg = o.job == PtyOptions::Job::foreground;
+      pid_t prog = ::fork();
+      if (prog < 0) _exit(126);
+      if (prog > 0) {
+        if (::write(tell[1], &prog, sizeof prog) != sizeof prog) _exit(126);
+        int st = 0;
+        if (::waitpid(prog, &st, fg ? 0 : WUNTRACED) == prog && WIFSTOPPED(st)) {
+          ::kill(prog, SIGKILL);
+          _exit(200 + WSTOPSIG(st));
+        }
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+      }
+      ::setpgid(0, 0);
+      if (fg) {
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(0, ::getpgrp());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
+    }
     if (!redirect(o.stdin_file, 0, O_RDONLY) ||
         !redirect(o.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC) ||
         !redirect(o.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC))
@@ -83,6 +109,11 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(slave);
+  ::close(tell[1]);
+  p.prog = p.pid;
+  if (o.job != PtyOptions::Job::none && ::read(tell[0], &p.prog, sizeof p.prog) != sizeof p.prog)
+    throw std::runtime_error("no program started");
+  ::close(tell[0]);
   return p;
 }
 
@@ -166,7 +197,21 @@ int pty_wait(Pty& p, int timeout_ms) {
   return p.code;
 }
 
-void pty_signal(Pty& p, int sig) { ::kill(p.pid, sig); }
+void pty_signal(Pty& p, int sig) { ::kill(p.prog, sig); }
+
+bool pty_stopped(Pty& p, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string stat = "/proc/" + std::to_string(p.prog) + "/stat";
+  for (;;) {
+    // The state follows the name in parentheses: T is stopped.
+    std::ifstream f(stat);
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = s.rfind(')');
+    if (close != std::string::npos && close + 2 < s.size() && s[close + 2] == 'T') return true;
+    if (ms_left(deadline) <= 0) return false;
+    read_some(p, 10);
+  }
+}
 
 bool pty_is_cooked(const Pty& p) {
   struct termios now;

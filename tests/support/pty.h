@@ -10,7 +10,8 @@
 namespace kittest {
 
 struct Pty {
-  pid_t pid = -1;
+  pid_t pid = -1;    // the child: the program, or the session leader above a job
+  pid_t prog = -1;   // the program itself
   int master = -1;
   std::string seen;  // everything read from the terminal so far
   int code = -1;     // exit code after pty_wait, or 128 + signal number
@@ -24,6 +25,12 @@ struct PtyOptions {
   std::string stdout_file;  // created, truncated
   std::string stderr_file;  // created, truncated
   std::string cwd;
+  // job: the program runs in a process group of its own, under a session
+  // leader that stands in for the shell, as a job of a shell would.  In
+  // the foreground it owns the terminal and a stop signal stops it; in the
+  // background a program that stops (on SIGTTOU or SIGTTIN) is killed and
+  // reports exit code 200 + the stop signal.
+  enum class Job { none, foreground, background } job = Job::none;
 };
 
 // pty_start: starts path with args on a new pseudo-terminal that is its
@@ -51,8 +58,10 @@ bool pty_await_raw(Pty& p, int timeout_ms = 5000);
 // pty_wait: reads to the end and reaps the child; returns its exit code.
 // The terminal's mode at that moment is kept for pty_is_cooked.
 int pty_wait(Pty& p, int timeout_ms = 10000);
-// pty_signal: sends a signal to the child.
+// pty_signal: sends a signal to the program.
 void pty_signal(Pty& p, int sig);
+// pty_stopped: waits until the program has stopped; false after the timeout.
+bool pty_stopped(Pty& p, int timeout_ms = 5000);
 // pty_is_cooked: the terminal is in the mode it had before the program ran
 // (echo, line editing, signal keys, flow control, CR to newline, output
 // processing), now or, after pty_wait, when the program ended.
