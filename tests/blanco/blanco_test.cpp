@@ -333,23 +333,13 @@ TEST(BlancoOutput, FileThatStopsGrowing) {
   }
 }
 
-// raw_within: waits until the program has taken the terminal out of its
-// line mode, so that keys reach it one by one.
-bool raw_within(const kittest::Pty& p, int ms) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (!kittest::pty_is_cooked(p)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 // Typed at the console, output to the console too: the keyboard is polled
 // after each character is read (and echoed) and before it is copied, so a
 // key that waits while one is read is taken by the poll and never copied.
 // Each key is typed only once the copy of the one before has shown.
 TEST(BlancoConsole, PollTakesTheKeyWaitingBehindARead) {
   auto p = kittest::pty_start(kittest::program("BLANCO"), {});
-  ASSERT_TRUE(raw_within(p, 5000));
+  ASSERT_TRUE(kittest::pty_await_raw(p, 5000));
   const struct {
     const char* keys;
     std::string shows;  // echo, then the copy

@@ -6,6 +6,7 @@
 
 #include "clib/clib.h"
 #include "tests/clib/child.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Exit, CodeIsInt) {
 }
 
 TEST(Exit, ReturningFromMainIsCodeZero) {
-  auto r = clibtest::in_child([] {
+  auto r = kittest::in_child([] {
     static char name[] = "x";
     char* argv[] = {name, nullptr};
     clib::startup(clib::Edition::second, 1, argv, [](int16_t, char**) { clib::fputs("done\n", clib::STDOUT); });
@@ -52,7 +53,7 @@ TEST(Exit, ReturningFromMainIsCodeZero) {
 }
 
 TEST(Exit, AbortIsExit) {
-  auto r = clibtest::in_child([] {
+  auto r = kittest::in_child([] {
     static char name[] = "x";
     char* argv[] = {name, nullptr};
     clib::startup(clib::Edition::first, 1, argv, [](int16_t, char**) { clib::abort(3); });

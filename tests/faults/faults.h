@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/run.h"
+
 namespace faults {
 
 // Tally: the cases of one group and the descriptions of those that lost
@@ -34,15 +36,7 @@ struct Tally {
   }
 };
 
-// crlf: text with every \n written as the programs write it.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using kittest::crlf;
 
 inline bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 

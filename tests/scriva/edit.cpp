@@ -6,15 +6,6 @@
 
 namespace scrivatest {
 
-std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
-
 std::string repeat(char ch, size_t n) { return std::string(n, ch); }
 
 Edit edit(const std::string& start, const std::string& commands,

@@ -12,8 +12,7 @@ namespace scrivatest {
 // The screen is cleared before a window of lines.
 #define CLS "\x1b[2J"
 
-// crlf: the text with every newline as CR LF, as the editor reads and writes it.
-std::string crlf(const std::string& s);
+using kittest::crlf;
 
 struct Edit {
   std::string out, err, file;  // file: t.txt afterwards, "-" when it is gone

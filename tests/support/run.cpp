@@ -162,4 +162,13 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
   return r;
 }
 
+std::string crlf(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
 }  // namespace kittest

@@ -32,6 +32,10 @@ std::string fixtures();
 RunResult run(const std::string& path, const std::vector<std::string>& args,
               const std::string& input = "", const RunOptions& options = {});
 
+// crlf: the text with every newline as CR LF, as the programs read and
+// write it.
+std::string crlf(const std::string& s);
+
 // Small file helpers for fixtures and results.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

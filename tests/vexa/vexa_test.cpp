@@ -179,20 +179,10 @@ TEST(VexaOutput, FileThatStopsGrowing) {
 // written; each key is typed only after the previous one has shown, so that
 // poll finds a key waiting exactly where a test types two at once.
 
-// raw_within: waits until the program has taken the terminal out of its
-// line mode, so that keys reach it one by one and unechoed.
-bool raw_within(const kittest::Pty& p, int ms) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (!kittest::pty_is_cooked(p)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 TEST(VexaConsole, KeysAreEncipheredUnechoed) {
   // Key "KZ": 'a'^K '*', CR^Z 'W', Ctrl-C^K 'H', 'b'^Z '8', 'd'^K '/'.
   auto p = kittest::pty_start(kittest::program("VEXA"), {"KZ"});
-  ASSERT_TRUE(raw_within(p, 5000));
+  ASSERT_TRUE(kittest::pty_await_raw(p, 5000));
   const struct {
     const char* keys;
     const char* shows;
@@ -215,7 +205,7 @@ TEST(VexaConsole, KeysAreEncipheredUnechoed) {
 
 TEST(VexaConsole, CtrlCSeenByPollEndsTheRun) {
   auto p = kittest::pty_start(kittest::program("VEXA"), {"K"});
-  ASSERT_TRUE(raw_within(p, 5000));
+  ASSERT_TRUE(kittest::pty_await_raw(p, 5000));
   kittest::pty_type(p, "x\x03");  // poll after x finds the Ctrl-C
   EXPECT_EQ(kittest::pty_wait(p), 7);
   // The run ends before x is written ('x'^'K' would be '3').

@@ -1,44 +1,27 @@
 #include "tests/zemra/child.h"
 
-#include <fcntl.h>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "clib/clib.h"
-#include "tests/support/run.h"
 
 namespace zemratest {
 
-static void (*child_fn)() = nullptr;
+namespace {
 
-static void trampoline(int16_t, char**) { child_fn(); }
+// The frame calls a plain function: it finds the piece to run here.
+const std::function<void()>* framed = nullptr;
 
-ChildResult in_child(void (*fn)(), const std::string& where) {
-  std::string dir = where.empty() ? kittest::temp_dir() : where;
-  std::string out = dir + "/out", err = dir + "/err";
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    child_fn = fn;
-    static char name[] = "ZEMRA";
-    static char* argv[] = {name, nullptr};
-    clib::startup(clib::Edition::first, 1, argv, trampoline);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ChildResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = kittest::read_file(out);
-  r.err = kittest::read_file(err);
-  return r;
+void trampoline(int16_t, char**) { (*framed)(); }
+
+}  // namespace
+
+kittest::RunResult in_child(const std::function<void()>& fn, const std::string& dir) {
+  return kittest::in_child(
+      [&fn] {
+        framed = &fn;
+        static char name[] = "ZEMRA";
+        static char* argv[] = {name, nullptr};
+        clib::startup(clib::Edition::first, 1, argv, trampoline);
+      },
+      "", dir);
 }
 
 std::string bytes(std::initializer_list<int> b) {

@@ -1,21 +1,18 @@
 // Running a piece of the compiler inside the runtime, in a child process.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/mman.h>
 
+#include "tests/support/child.h"
+
 namespace zemratest {
 
-struct ChildResult {
-  int code = -1;    // exit code, or 128 + signal number
-  std::string out;  // standard output (a file)
-  std::string err;  // standard error (a file)
-};
-
-// in_child: runs fn in a forked child under the runtime's first edition,
-// in the directory dir (a fresh one when empty), with standard input empty
-// and standard output and error sent to files.
-ChildResult in_child(void (*fn)(), const std::string& dir = "");
+// in_child: runs fn in a forked child inside the runtime's first-edition
+// frame, in the directory dir (a fresh one when empty), with standard
+// input empty and standard output and error sent to files.
+kittest::RunResult in_child(const std::function<void()>& fn, const std::string& dir = "");
 
 // shared: a T that a child's writes reach the parent through.
 template <class T>

@@ -31,13 +31,6 @@ TEST(Extend, NamesAndResults) {
   }
 }
 
-static const char* refused = nullptr;
-static void extend_refused() {
-  char name[42];
-  std::snprintf(name, sizeof name, "%s", refused);
-  vasm::extend(name, ".MIT", ".MIT");
-}
-
 TEST(Extend, RefusedNames) {
   struct { const char* name; std::string err; } cases[] = {
       {"tab.asm", "- Invalid Extension: TAB.ASM\r\n"},
@@ -47,8 +40,11 @@ TEST(Extend, RefusedNames) {
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "- Filename Too Long: AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n"},
   };
   for (auto& c : cases) {
-    refused = c.name;
-    auto r = in_child(extend_refused);
+    auto r = in_child([&c] {
+      char name[42];
+      std::snprintf(name, sizeof name, "%s", c.name);
+      vasm::extend(name, ".MIT", ".MIT");
+    });
     EXPECT_EQ(r.code, 10) << c.name;
     EXPECT_EQ(r.err, c.err + "Exit Code: 10\r\n") << c.name;
   }

@@ -31,14 +31,6 @@ void spoil_mitbl() {
 }
 void spoil_source() { kittest::write_file("T.MIT", "000 90 NOP\r\n"); }
 
-static void (*spoil)() = nullptr;
-static void load_spoil_print() {
-  vasm::echo = 1;
-  zemra::load();
-  spoil();
-  zemra::print();
-}
-
 TEST(Print, ChecksAndUnknownCodes) {
   struct { void (*spoil)(); int code; std::string err, out; } cases[] = {
       {spoil_code, 0, "",
@@ -52,8 +44,14 @@ TEST(Print, ChecksAndUnknownCodes) {
     std::string dir = kittest::temp_dir();
     kittest::write_file(dir + "/T.MIT", "0 90 NOP\r\n");
     std::snprintf(zemra::mitfn, sizeof zemra::mitfn, "T.MIT");
-    spoil = c.spoil;
-    auto r = zemratest::in_child(load_spoil_print, dir);
+    auto r = zemratest::in_child(
+        [&c] {
+          vasm::echo = 1;
+          zemra::load();
+          c.spoil();
+          zemra::print();
+        },
+        dir);
     EXPECT_EQ(r.code, c.code) << c.err;
     EXPECT_EQ(r.err, c.err + (c.code ? "Exit Code: 10\r\n" : "")) << c.err;
     // The listing so far, and the message where it happened.

@@ -77,18 +77,14 @@ TEST(GetOp, EveryWord) {
   }
 }
 
-static const char* op_line = nullptr;
-static void op_of_line() {
-  char buf[zemra::FIELDMAX];
-  zemra::get_op(op_line, buf, zemra::FIELDMAX);
-}
-
 TEST(GetOp, UnknownWordsEndTheRun) {
   const char* lines[] = {"0 B0 MOV al\n", "0 B0 MOV r8_i8\n", "0 B0 MOV AL,i9\n", "0 B0 MOV eax\n",
                          "0 B0 MOV m8m8\n"};
   for (const char* line : lines) {
-    op_line = line;
-    auto r = in_child(op_of_line);
+    auto r = in_child([line] {
+      char buf[zemra::FIELDMAX];
+      zemra::get_op(line, buf, zemra::FIELDMAX);
+    });
     EXPECT_EQ(r.code, 10) << line;
     std::string shown = line;
     shown.replace(shown.size() - 1, 1, "\r\n");
@@ -114,14 +110,10 @@ TEST(HardwareCode, ValuesAndLevels) {
   zemra::hdw = 3;
 }
 
-static const char* hw_field = nullptr;
-static void hw_of_field() { zemra::get_hw(hw_field, "the line\n"); }
-
 TEST(HardwareCode, MoreThanTwoDigitsEndTheRun) {
   const char* fields[] = {"012", "000", "123", "12345", "0000001"};
   for (const char* f : fields) {
-    hw_field = f;
-    auto r = in_child(hw_of_field);
+    auto r = in_child([f] { zemra::get_hw(f, "the line\n"); });
     EXPECT_EQ(r.code, 10) << f;
     EXPECT_EQ(r.err, "\r\n- Bad Hardware Code in:\r\nthe line\r\n\r\nExit Code: 10\r\n") << f;
   }

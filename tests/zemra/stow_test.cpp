@@ -114,9 +114,6 @@ TEST(Translation, Fields) {
   EXPECT_EQ(zemra::index, 0);
 }
 
-static const char* tr_line = nullptr;
-static void tr_of_line() { zemra::stow_tr(tr_line); }
-
 TEST(Translation, BadItemsEndTheRun) {
   struct { const char* line; const char* message; } cases[] = {
       {"0 000 X\n", "Bad Hex Byte"},
@@ -130,8 +127,7 @@ TEST(Translation, BadItemsEndTheRun) {
       {"0 w66 X\n", "Bad Op-code Directive"},
   };
   for (auto& c : cases) {
-    tr_line = c.line;
-    auto r = in_child(tr_of_line);
+    auto r = in_child([&c] { zemra::stow_tr(c.line); });
     EXPECT_EQ(r.code, 10) << c.line;
     std::string shown = c.line;
     shown.replace(shown.size() - 1, 1, "\r\n");
@@ -159,9 +155,8 @@ struct Snapshot {
   uint16_t index, mnused, opused, miused;
   uint16_t mntbl[zemra::MNCNT * 2], optbl[zemra::OPCNT * 2], mitbl[zemra::MICNT * 2];
 };
-static Snapshot* snap = nullptr;
-
-static void load_and_keep() {
+// load_and_keep: loads the source and copies what it left into snap.
+void load_and_keep(Snapshot* snap) {
   zemra::mnused = zemra::opused = zemra::miused = 0;
   zemra::index = 0;
   zemra::load();
@@ -177,14 +172,14 @@ static void load_and_keep() {
 
 class Load : public ::testing::Test {
  protected:
-  void SetUp() override { snap = zemratest::shared<Snapshot>(); }
+  Snapshot* snap = zemratest::shared<Snapshot>();
   // load_text: loads the source text at level hdw in a child.
-  zemratest::ChildResult load_text(const std::string& text, uint16_t hdw = 3) {
+  kittest::RunResult load_text(const std::string& text, uint16_t hdw = 3) {
     std::string dir = kittest::temp_dir();
     kittest::write_file(dir + "/T.MIT", text);
     std::snprintf(zemra::mitfn, sizeof zemra::mitfn, "T.MIT");
     zemra::hdw = hdw;
-    auto r = in_child(load_and_keep, dir);
+    auto r = in_child([this] { load_and_keep(snap); }, dir);
     zemra::hdw = 3;
     return r;
   }
