@@ -158,7 +158,8 @@ TEST_P(TableAtLevel, CompilesWithRoomAndListsEveryLine) {
   EXPECT_EQ(n, listed.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TableAtLevel, ::testing::Values(0u, 1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Levels, TableAtLevel, ::testing::Values(0u, 1u, 2u, 3u),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 // With no arguments ZEMRA reads 80X86.MIT from the current directory.
 TEST(TableDefault, FoundWithoutArguments) {
