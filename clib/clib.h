@@ -93,6 +93,12 @@ int16_t fcreate(const char* name, const char* like);
 // system would (for "w" the file itself keeps its name unless a case-blind
 // match exists).
 void set_dos_names(bool on);
+// fileinfo: what an open handle stands on, as a kind of names.h (a file, a
+// device, FIFO or socket), or ERR.  samefile: 1 when name, found as fopen
+// would find it and followed through links, is the very file fd is open
+// on; else 0.
+int16_t fileinfo(int16_t fd);
+int16_t samefile(int16_t fd, const char* name);
 
 // Keyboard and ending.
 inline int16_t poll(int16_t pause);                 // key or 0

@@ -158,6 +158,25 @@ int16_t devinfo(int16_t h) {
   return ::isatty(s->os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
 }
 
+int16_t fileinfo(int16_t h) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return NAME_DEVICE;
+  struct stat st;
+  if (::fstat(s->os, &st) != 0) return -1;
+  if (S_ISREG(st.st_mode)) return NAME_FILE;
+  return S_ISDIR(st.st_mode) ? NAME_DIR : NAME_DEVICE;
+}
+
+int16_t same_file(int16_t h, const char* name) {
+  Slot* s = slot(h);
+  if (!s || s->kind != Kind::file) return 0;
+  char found[PATH_BUF];
+  struct stat a, b;
+  if (::fstat(s->os, &a) != 0 || ::stat(dos_path(name, false, found), &b) != 0) return 0;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
+}
+
 int16_t rename(const char* from, const char* to) {
   write_out();
   // Files are renamed, not directories: a directory moved aside under a
