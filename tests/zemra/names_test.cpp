@@ -98,7 +98,7 @@ TEST(ZemraNames, OddTableAndObjectNames) {
     SCOPED_TRACE(c.what);
     std::string dir = kittest::temp_dir();
     kittest::write_file(dir + "/S.MIT", table);
-    std::vector<std::thread> feeders;
+    std::vector<std::jthread> feeders;  // joined however the case ends
     for (const Name& n : c.names) {
       std::string p = dir + "/" + n.name;
       if (n.make == Make::fifo) {
@@ -116,7 +116,7 @@ TEST(ZemraNames, OddTableAndObjectNames) {
     o.cwd = dir;
     o.timeout_seconds = 20;
     kittest::RunResult r = kittest::run(kittest::program("ZEMRA"), c.args, "", o);
-    for (std::thread& t : feeders) t.join();
+    feeders.clear();
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_EQ(kittest::read_file(dir + "/S.MIT"), table) << "the source was changed";
     if (!c.refused.empty()) {
