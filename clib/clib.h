@@ -49,6 +49,12 @@ Edition edition();
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
 // cutarg: the argument that the 127-character tail cut short, or 0.
 int16_t cutarg();
+// hostargs: how many arguments the host's command interpreter gave, its
+// quoting honoured (the tail is split at every blank all the same).
+// gettail: the command tail before it was split, at most size characters
+// and a 0 (s holds size + 1 bytes); its length.
+int16_t hostargs();
+int16_t gettail(char* s, int16_t size);
 
 // Files and streams.
 int16_t fopen(const char* name, const char* mode);  // handle or 0
