@@ -65,6 +65,9 @@ inline int16_t fgetc(int16_t fd);                   // character or ENDFILE
 int16_t getc(int16_t fd);
 char* fgets(char* s, int16_t size, int16_t fd);     // s or nullptr
 char* gets(char* s);                                // capacity 32767, no newline
+// fgetslen: the characters the last fgets or gets stored, its newline
+// included; more than the string's length when a NUL byte was among them.
+int16_t fgetslen();
 inline int16_t fputc(int16_t c, int16_t fd);        // c or -1
 int16_t putc(int16_t c, int16_t fd);
 int16_t putchar(int16_t c);
