@@ -58,19 +58,20 @@ bool same_file(const Slot& a, const Slot& b) {
   return a.cache == Cache::both && b.cache == Cache::both && a.dev == b.dev && a.ino == b.ino;
 }
 
+// After a refusal the host is not asked again until a buffer is given back.
+bool refused = false;
+
 // take_buffer: a cache buffer, or nullptr when the host has no memory to
 // spare; the handle then goes without, its transfers straight to the host.
 // Not new, not even its nothrow form: that one throws inside, and with no
 // memory for the exception either the process would end.
-// After a refusal the host is not asked again until a buffer is given back.
-bool refused = false;
-
 char* take_buffer() {
   char* b = refused ? nullptr : static_cast<char*>(std::malloc(CACHE_SIZE));
   refused = b == nullptr;
   return b;
 }
 
+// give_back: a buffer (or none) back to the host.
 void give_back(char* b) {
   if (b) refused = false;
   std::free(b);

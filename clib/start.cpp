@@ -76,7 +76,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
     if (ed == Edition::first) exit(1);
     host::exit(255);
   }
-  host_words = static_cast<int16_t>(argc > 1 ? (argc - 1 < 0x7FFF ? argc - 1 : 0x7FFF) : 0);
+  host_words = static_cast<int16_t>(argc <= 1 ? 0 : argc - 1 > 0x7FFF ? 0x7FFF : argc - 1);
   char* tail = copy_tail(argc, argv);
   int16_t len = tail ? strlen(tail) : 0;
   int16_t count = split_tail(tail, vector);

@@ -73,7 +73,7 @@ int16_t stored = 0;  // characters the last get_line stored
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   stored = 0;
   if (!s || size < 1) return nullptr;
-  int16_t& i = stored;
+  int16_t i = 0;
   while (i < size - 1) {
     // Plain bytes straight from the buffer, and the line ends there too (a
     // buffered handle is never the console); the rest as fgetc gives them.
@@ -100,6 +100,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     int16_t c = fgetc(fd);
     if (c == ENDFILE) {
       s[i] = 0;
+      stored = i;
       return i ? s : nullptr;
     }
     if (c == '\n') {
@@ -113,6 +114,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     s[i++] = static_cast<char>(c);
   }
   s[i] = 0;
+  stored = i;
   return s;
 }
 
