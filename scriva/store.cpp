@@ -108,8 +108,10 @@ int16_t getline(char* s, int16_t fd, int16_t& full) {
       full = 0;
       return 0;
     }
-    int16_t n = clib::strlen(s);
-    if (n < clib::fgetslen()) nulcut = 1;
+    // Counted as stored, not up to a NUL: a full buffer is full even when
+    // a NUL cut the line in it.
+    int16_t n = clib::fgetslen();
+    if (clib::strlen(s) < n) nulcut = 1;
     int16_t was = full;
     full = n == LINEMAX - 1 && s[n - 1] != '\n';
     if (!(was && n == 1 && s[0] == '\n')) return 1;

@@ -163,6 +163,9 @@ TEST(ScrivaFiles, ALineCutAtANulIsTold) {
       {"told again by r", "a\0b\n"s, "r\nw\n", "", told + told, "a\na\n"},
       {"a line of NUL bytes only", "\0\0\nz\n"s, "w\n", "", told, "\nz\n"},
       {"a NUL ending the last line", "ab\0"s, "w\n", "", told, "ab\n"},
+      // Its newline still ends the 191 characters, not a line of its own.
+      {"a NUL in a line of 191 characters", "a\0"s + repeat('b', 189) + "\nc\n", "|\nl\nw\n", "    2\n", told,
+       "a\nc\n"},
       {"a typed line, told after the period", "x\n", "a\nb\0c\nd\n.\nw\n"s, "", "   " + told, "x\nb\nd\n"},
       {"typed lines without one", "x\n", "a\nb\n.\nw\n", "", "  ", "x\nb\n"},
   };
