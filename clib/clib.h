@@ -49,6 +49,12 @@ Edition edition();
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
 // cutarg: the argument that the 127-character tail cut short, or 0.
 int16_t cutarg();
+// hostargs: how many arguments the host's command interpreter gave, its
+// quoting honoured (the tail is split at every blank all the same).
+// gettail: the command tail before it was split, at most size characters
+// and a 0 (s holds size + 1 bytes); its length.
+int16_t hostargs();
+int16_t gettail(char* s, int16_t size);
 
 // Files and streams.
 int16_t fopen(const char* name, const char* mode);  // handle or 0
@@ -59,6 +65,9 @@ inline int16_t fgetc(int16_t fd);                   // character or ENDFILE
 int16_t getc(int16_t fd);
 char* fgets(char* s, int16_t size, int16_t fd);     // s or nullptr
 char* gets(char* s);                                // capacity 32767, no newline
+// fgetslen: the characters the last fgets or gets stored, its newline
+// included; more than the string's length when a NUL byte was among them.
+int16_t fgetslen();
 inline int16_t fputc(int16_t c, int16_t fd);        // c or -1
 int16_t putc(int16_t c, int16_t fd);
 int16_t putchar(int16_t c);
@@ -96,6 +105,12 @@ int16_t fcreate(const char* name, const char* like);
 // system would (for "w" the file itself keeps its name unless a case-blind
 // match exists).
 void set_dos_names(bool on);
+// fileinfo: what an open handle stands on, as a kind of names.h (a file, a
+// device, FIFO or socket), or ERR.  samefile: 1 when name, found as fopen
+// would find it and followed through links, is the very file fd is open
+// on; else 0.
+int16_t fileinfo(int16_t fd);
+int16_t samefile(int16_t fd, const char* name);
 
 // Keyboard and ending.
 inline int16_t poll(int16_t pause);                 // key or 0

@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 namespace clib::host {
 
@@ -18,20 +18,27 @@ namespace {
 
 bool dos_names = false;
 
-bool exists(const std::string& path) {
+// Names are looked up in fixed buffers: nothing here allocates, so no
+// shortage of memory can stop a lookup halfway.
+constexpr size_t PATH_BUF = 4096;
+constexpr size_t COMP_BUF = 256;
+
+bool exists(const char* path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::lstat(path, &st) == 0;
 }
 
-// match_case_blind: the entry of dir whose name equals name without regard
-// to letter case; empty when there is none.
-std::string match_case_blind(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
+// match_case_blind: turns comp into the entry of dir whose name equals it
+// without regard to letter case; false when there is none.
+bool match_case_blind(const char* dir, char* comp) {
+  DIR* d = ::opendir(*dir ? dir : ".");
+  if (!d) return false;
+  size_t n = std::strlen(comp);
+  bool found = false;
   while (struct dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
+    if (std::strlen(e->d_name) == n && ::strcasecmp(e->d_name, comp) == 0) {
+      std::memcpy(comp, e->d_name, n + 1);
+      found = true;
       break;
     }
   }
@@ -39,34 +46,41 @@ std::string match_case_blind(const std::string& dir, const std::string& name) {
   return found;
 }
 
-// dos_path: the name as the DOS file system would find it.  Every component
-// that does not exist as written is looked up without regard to case; when
-// creating, a last component with no such match stays as given.
-std::string dos_path(const char* name, bool creating) {
-  std::string path(name);
-  if (!dos_names || path.empty() || exists(path)) return path;
-  std::string done;
-  size_t pos = 0;
-  if (path[0] == '/') {
-    done = "/";
-    pos = 1;
+// dos_path: the name as the DOS file system would find it, in out (of
+// PATH_BUF bytes) or name itself.  Every component that does not exist as
+// written is looked up without regard to case; when creating, a last
+// component with no such match stays as given.
+const char* dos_path(const char* name, bool creating, char* out) {
+  size_t len = std::strlen(name);
+  if (!dos_names || len == 0 || len >= PATH_BUF || exists(name)) return name;
+  size_t done = 0;  // out[0..done) is found, with its closing '/'
+  const char* p = name;
+  if (*p == '/') {
+    out[done++] = '/';
+    p++;
   }
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    bool last = slash == std::string::npos;
-    std::string comp = path.substr(pos, last ? std::string::npos : slash - pos);
-    std::string dir = done;
-    if (!comp.empty() && comp != "." && comp != ".." && !exists(done + comp)) {
-      std::string m = match_case_blind(dir, comp);
-      if (!m.empty()) comp = m;
-      else if (!(last && creating)) return path;  // let the open fail on the name as given
+  for (;;) {
+    const char* slash = std::strchr(p, '/');
+    bool last = slash == nullptr;
+    size_t n = last ? std::strlen(p) : static_cast<size_t>(slash - p);
+    if (n >= COMP_BUF) return name;
+    char comp[COMP_BUF];
+    std::memcpy(comp, p, n);
+    comp[n] = 0;
+    std::memcpy(out + done, comp, n + 1);
+    bool dots = std::strcmp(comp, ".") == 0 || std::strcmp(comp, "..") == 0;
+    if (n > 0 && !dots && !exists(out)) {
+      out[done] = 0;
+      if (!match_case_blind(out, comp) && !(last && creating)) return name;  // let the open fail on the name as given
+      std::memcpy(out + done, comp, n + 1);
     }
-    done += comp;
+    done += n;
     if (last) break;
-    done += '/';
-    pos = slash + 1;
+    out[done++] = '/';
+    p = slash + 1;
   }
-  return done;
+  out[done] = 0;
+  return out;
 }
 
 int os_access(int16_t access) {
@@ -99,8 +113,9 @@ int16_t create(const char* name, int16_t access) {
   write_out();  // held bytes go out before a file may be emptied
   int16_t h = free_slot();
   if (h < 0) return -1;
-  std::string path = dos_path(name, true);
-  int os = ::open(path.c_str(), os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  char found[PATH_BUF];
+  const char* path = dos_path(name, true, found);
+  int os = ::open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (os < 0) return -1;
   emptied(slots[take_slot(h, os)]);
   return h;
@@ -110,8 +125,9 @@ int16_t open(const char* name, int16_t access) {
   write_out();
   int16_t h = free_slot();
   if (h < 0) return -1;
-  std::string path = dos_path(name, false);
-  int os = ::open(path.c_str(), os_access(access) | O_CLOEXEC);
+  char found[PATH_BUF];
+  const char* path = dos_path(name, false, found);
+  int os = ::open(path, os_access(access) | O_CLOEXEC);
   if (os < 0) return -1;
   struct stat st;
   if (::fstat(os, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -140,6 +156,25 @@ int16_t devinfo(int16_t h) {
   if (::fstat(s->os, &st) != 0) return -1;
   if (!S_ISCHR(st.st_mode)) return 0;
   return ::isatty(s->os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
+}
+
+int16_t fileinfo(int16_t h) {
+  Slot* s = slot(h);
+  if (!s) return -1;
+  if (s->kind == Kind::nulldev) return NAME_DEVICE;
+  struct stat st;
+  if (::fstat(s->os, &st) != 0) return -1;
+  if (S_ISREG(st.st_mode)) return NAME_FILE;
+  return S_ISDIR(st.st_mode) ? NAME_DIR : NAME_DEVICE;
+}
+
+int16_t same_file(int16_t h, const char* name) {
+  Slot* s = slot(h);
+  if (!s || s->kind != Kind::file) return 0;
+  char found[PATH_BUF];
+  struct stat a, b;
+  if (::fstat(s->os, &a) != 0 || ::stat(dos_path(name, false, found), &b) != 0) return 0;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
 }
 
 int16_t rename(const char* from, const char* to) {

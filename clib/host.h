@@ -47,6 +47,11 @@ int16_t seek(int16_t h, int32_t offset, int16_t origin);
 // 0, or -1 when held bytes could not be written.
 int16_t commit(int16_t h);
 int16_t devinfo(int16_t h);
+// fileinfo: what h is open on, as a kind of names.h; -1 when not open.
+int16_t fileinfo(int16_t h);
+// same_file: 1 when name, found as open finds it and followed through
+// links, is the very file h is open on; else 0.
+int16_t same_file(int16_t h, const char* name);
 int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "clib/host.h"
@@ -63,6 +64,25 @@ bool holds(const Slot& s) {
 // same_file: both handles are on one regular file.
 bool same_file(const Slot& a, const Slot& b) {
   return a.cache == Cache::file && b.cache == Cache::file && a.dev == b.dev && a.ino == b.ino;
+}
+
+// After a refusal the host is not asked again until a buffer is given back.
+bool refused = false;
+
+// take_buffer: a cache buffer, or nullptr when the host has no memory to
+// spare; the handle then goes without, its transfers straight to the host.
+// Not new, not even its nothrow form: that one throws inside, and with no
+// memory for the exception either the process would end.
+char* take_buffer() {
+  char* b = refused ? nullptr : static_cast<char*>(std::malloc(CACHE_SIZE));
+  refused = b == nullptr;
+  return b;
+}
+
+// give_back: a buffer (or none) back to the host.
+void give_back(char* b) {
+  if (b) refused = false;
+  std::free(b);
 }
 
 // reported: a failure kept for the handle's next call, handed over once.
@@ -141,8 +161,8 @@ void write_out_at_signal() {
 
 void cache_forget(Slot& s) {
   if (s.cache == Cache::file) drop_ahead(s);
-  delete[] s.ahead;
-  delete[] s.held;
+  give_back(s.ahead);
+  give_back(s.held);
   s.ahead = s.held = nullptr;
   s.apos = s.alen = s.hlen = 0;
 }
@@ -154,7 +174,8 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   if (reported(s->read_error)) return -1;
   classify(*s);
   bool cached = s->cache == Cache::file || s->cache == Cache::flow;
-  if (cached && !s->ahead) s->ahead = new char[CACHE_SIZE];
+  if (cached && !s->ahead) s->ahead = take_buffer();
+  cached = cached && s->ahead;
   // Bytes held for this very file go out first, so that the read sees them.
   if (dirty >= 0 && same_file(slots[dirty], *s)) write_out();
   // A regular file gives n bytes unless its data ends first.  A pipe, a
@@ -238,7 +259,12 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
     write_out();
     if (reported(s->write_error)) return -1;
   }
-  if (!s->held) s->held = new char[CACHE_SIZE];
+  if (!s->held) s->held = take_buffer();
+  if (!s->held) {
+    bool done = os_write(s->os, buf, n);
+    written(*s);
+    return done ? 0 : -1;
+  }
   hold(*s, buf, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   dirty = h;

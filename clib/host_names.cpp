@@ -9,18 +9,29 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 namespace clib::host {
 
 namespace {
 
 constexpr int MAX_HOPS = 40;  // as the kernel's own limit on links in a row
+// Paths are built in fixed buffers, so that no shortage of memory can stop
+// an answer halfway.
+constexpr size_t PATH_BUF = 4096;
 
-std::string dir_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// dir_of: the directory part of path into out (PATH_BUF bytes); false when
+// it does not fit.
+bool dir_of(const char* path, char* out) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) {
+    std::strcpy(out, ".");
+    return true;
+  }
+  size_t n = slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (n >= PATH_BUF) return false;
+  std::memcpy(out, path, n);
+  out[n] = 0;
+  return true;
 }
 
 // new_group: the group a file made in dir gets.
@@ -31,31 +42,41 @@ gid_t new_group(const struct stat& dir) {
 }  // namespace
 
 int16_t realname(const char* name, char* out, uint16_t size) {
-  std::string path(name);
+  char path[PATH_BUF];
+  if (std::strlen(name) >= PATH_BUF) return -1;
+  std::strcpy(path, name);
   for (int hop = 0;; hop++) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) break;
     if (hop == MAX_HOPS) return -1;
-    char target[4096];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    char target[PATH_BUF];
+    ssize_t n = ::readlink(path, target, sizeof target - 1);
     if (n <= 0) return -1;
     target[n] = 0;
     // A relative link is read from the link's own directory.
-    if (target[0] == '/' || path.find('/') == std::string::npos)
-      path = target;
-    else
-      path = dir_of(path) + "/" + target;
+    if (target[0] == '/' || !std::strchr(path, '/')) {
+      std::strcpy(path, target);
+      continue;
+    }
+    char dir[PATH_BUF];
+    dir_of(path, dir);
+    size_t d = std::strlen(dir);
+    if (d + 1 + static_cast<size_t>(n) >= PATH_BUF) return -1;
+    std::memcpy(path, dir, d);
+    path[d] = '/';
+    std::memcpy(path + d + 1, target, static_cast<size_t>(n) + 1);
   }
-  if (path.size() >= size) return -1;
-  std::memcpy(out, path.c_str(), path.size() + 1);
+  size_t len = std::strlen(path);
+  if (len >= size) return -1;
+  std::memcpy(out, path, len + 1);
   return 0;
 }
 
 int16_t nameinfo(const char* name) {
   struct stat st, dir;
-  std::string d = dir_of(name);
-  if (::stat(d.c_str(), &dir) != 0) return -1;
-  int16_t bits = ::faccessat(AT_FDCWD, d.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? NAME_DIRWRITABLE : 0;
+  char d[PATH_BUF];
+  if (!dir_of(name, d) || ::stat(d, &dir) != 0) return -1;
+  int16_t bits = ::faccessat(AT_FDCWD, d, W_OK | X_OK, AT_EACCESS) == 0 ? NAME_DIRWRITABLE : 0;
   if (::stat(name, &st) != 0) return errno == ENOENT ? static_cast<int16_t>(bits | NAME_NONE) : -1;
   if (S_ISDIR(st.st_mode)) return static_cast<int16_t>(bits | NAME_DIR);
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) bits |= NAME_WRITABLE;
@@ -69,7 +90,8 @@ int16_t create_new(const char* name, const char* like) {
   write_out();
   int16_t h = free_slot();
   struct stat dir, old;
-  if (h < 0 || ::stat(dir_of(name).c_str(), &dir) != 0) return -1;
+  char d[PATH_BUF];
+  if (h < 0 || !dir_of(name, d) || ::stat(d, &dir) != 0) return -1;
   mode_t mode = 0666;
   if (like) {
     if (::stat(like, &old) != 0) return -1;

@@ -16,8 +16,10 @@ constexpr int16_t MAX_WORDS = 19;
 
 char star[] = "*";
 char* vector[MAX_WORDS + 2];
-int16_t cut_word = 0;     // the entry that the tail's end cut short, or 0
-bool cut_inside = false;  // the tail's end fell inside a word
+int16_t cut_word = 0;       // the entry that the tail's end cut short, or 0
+int16_t host_words = 0;     // the arguments the host gave
+char whole[TAIL_MAX + 1];   // the tail before splitting
+bool cut_inside = false;    // the tail's end fell inside a word
 
 bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -37,6 +39,7 @@ char* copy_tail(int argc, char** argv) {
   if (n > TAIL_MAX) n = TAIL_MAX;
   tail[n] = 0;
   char* copy = carve(static_cast<uint16_t>(n + 1));
+  for (int16_t i = 0; i <= n; i++) whole[i] = tail[i];
   if (copy)
     for (int16_t i = 0; i <= n; i++) copy[i] = tail[i];
   return copy;
@@ -81,6 +84,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
     if (ed == Edition::first) exit(1);
     host::exit(255);
   }
+  host_words = static_cast<int16_t>(argc <= 1 ? 0 : argc - 1 > 0x7FFF ? 0x7FFF : argc - 1);
   char* tail = copy_tail(argc, argv);
   int16_t len = tail ? strlen(tail) : 0;
   int16_t count = split_tail(tail, vector);
@@ -105,6 +109,15 @@ int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv) {
 }
 
 int16_t cutarg() { return cut_word; }
+
+int16_t hostargs() { return host_words; }
+
+int16_t gettail(char* s, int16_t size) {
+  int16_t i = 0;
+  for (; whole[i] && i < size; i++) s[i] = whole[i];
+  s[i] = 0;
+  return i;
+}
 
 void exit(int code) {
   uint8_t low = static_cast<uint8_t>(code & 0xFF);

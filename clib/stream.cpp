@@ -263,6 +263,15 @@ int16_t fcreate(const char* name, const char* like) {
 
 void set_dos_names(bool on) { host::set_dos_names(on); }
 
+int16_t fileinfo(int16_t fd) {
+  int16_t r = rt::open_handle(fd) ? host::fileinfo(fd) : -1;
+  return r < 0 ? ERR : r;
+}
+
+int16_t samefile(int16_t fd, const char* name) {
+  return rt::open_handle(fd) && name ? host::same_file(fd, name) : 0;
+}
+
 int16_t rt::write_slow(int16_t fd, const char* buf, uint16_t n) {
   if (!open_handle(fd) || put_bytes(fd, buf, n) != 0) return -1;
   return static_cast<int16_t>(n);

@@ -82,8 +82,11 @@ int16_t console_act(int16_t c) {
   }
 }
 
+int16_t stored = 0;  // characters the last get_line stored
+
 // get_line: fgets and gets; keep_nl stores the newline.
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
+  stored = 0;
   if (!s || size < 1) return nullptr;
   int16_t i = 0;
   while (i < size - 1) {
@@ -112,6 +115,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     int16_t c = fgetc(fd);
     if (c == ENDFILE) {
       s[i] = 0;
+      stored = i;
       return i ? s : nullptr;
     }
     if (c == '\n') {
@@ -125,6 +129,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     s[i++] = static_cast<char>(c);
   }
   s[i] = 0;
+  stored = i;
   return s;
 }
 
@@ -186,6 +191,8 @@ int16_t getc(int16_t fd) { return fgetc(fd); }
 char* fgets(char* s, int16_t size, int16_t fd) { return get_line(s, size, fd, true); }
 
 char* gets(char* s) { return get_line(s, 32767, STDIN, false); }
+
+int16_t fgetslen() { return stored; }
 
 int16_t putc(int16_t c, int16_t fd) { return fputc(c, fd); }
 

@@ -50,6 +50,8 @@ int16_t readstops(char* tabs, int16_t argc, char** argv) {
   int16_t last = 1;
   char arg[ARGSIZE + 1];
   for (int16_t i = 1; i < argc; i++) {
+    // Cut short by the end of the tail, a number would set a wrong stop.
+    if (i == clib::cutarg()) return clib::ERR;
     clib::getarg(i, arg, ARGSIZE, argc, argv);
     if (clib::isdigit(static_cast<unsigned char>(arg[0]))) {
       int16_t n = number(arg);

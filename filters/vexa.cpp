@@ -53,8 +53,13 @@ void combine(char* b, const char* k, uint16_t n) {
 
 void prog_main(int16_t argc, char** argv) {
   clib::auxbuf(clib::STDIN, 4096);
+  // The key is one argument of the host's, blanks and all when quoted:
+  // the tail as given, not its first word.  More words than that are a
+  // passphrase typed without quotes, of which the first word alone would
+  // be a weak key and the rest would go unused.
   keylen = clib::getarg(1, key, KEYMAX, argc, argv);
-  if (keylen < 1 || key[0] == '-') {
+  if (clib::hostargs() == 1 && keylen > 0) keylen = clib::gettail(key, KEYMAX);
+  if (keylen < 1 || key[0] == '-' || clib::hostargs() > 1) {
     clib::fputs("usage: VEXA key\n", clib::STDERR);
     clib::exit(7);
   }

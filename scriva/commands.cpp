@@ -129,10 +129,8 @@ int16_t execcmd(int16_t glob) {
   return status;
 }
 
-// inputlines: typed lines after line after, up to a line of one period.
-int16_t inputlines(int16_t after, int16_t glob) {
-  if (glob) return ST_ERR;
-  curline = after;
+// typein: typed lines after the current line, up to a line of one period.
+static int16_t typein() {
   for (;;) {
     clib::fputs(" ", clib::STDERR);
     if (!getline(cmdline, clib::STDIN, stdinfull)) return ST_END;
@@ -140,6 +138,17 @@ int16_t inputlines(int16_t after, int16_t glob) {
     if (cmdline[0] == '.' && cmdline[1] == 0) return ST_OK;
     if (storetext(cmdline) != ST_OK) return ST_ERR;
   }
+}
+
+// inputlines: typed lines after line after; a line cut at a NUL byte is
+// told once at the end.
+int16_t inputlines(int16_t after, int16_t glob) {
+  if (glob) return ST_ERR;
+  curline = after;
+  nulcut = 0;
+  int16_t r = typein();
+  nulnotice();
+  return r;
 }
 
 // showlines: a single line in the middle of its window on a cleared

@@ -53,6 +53,7 @@ extern int16_t unsaved;    // 1: the last w failed (or only warned)
 extern int16_t pflag;      // 1: the command asked to show the current line after it
 extern int16_t cacheline, cacheofs;  // a line number and its record's offset, for lineofs
 extern int16_t stdinfull;  // 1: the last line read from standard input filled its buffer
+extern int16_t nulcut;     // 1: a line read since the last notice was cut at a NUL byte
 extern char numtext[6];    // a number right-adjusted in five columns
 
 // Start-up and command loop.
@@ -79,6 +80,7 @@ int16_t joinlines(int16_t from, int16_t to);
 int16_t lnext(int16_t n);
 int16_t lprev(int16_t n);
 int16_t getline(char* s, int16_t fd, int16_t& full);
+void nulnotice();
 
 // Addresses and parsing.
 int16_t getaddrs();

@@ -31,6 +31,7 @@ int16_t unsaved;
 int16_t pflag;
 int16_t cacheline, cacheofs;
 int16_t stdinfull;
+int16_t nulcut;
 char numtext[6];
 
 namespace {

@@ -108,19 +108,34 @@ int16_t getline(char* s, int16_t fd, int16_t& full) {
       full = 0;
       return 0;
     }
-    int16_t n = clib::strlen(s);
+    // Counted as stored, not up to a NUL: a full buffer is full even when
+    // a NUL cut the line in it.
+    int16_t n = clib::fgetslen();
+    if (clib::strlen(s) < n) nulcut = 1;
     int16_t was = full;
     full = n == LINEMAX - 1 && s[n - 1] != '\n';
     if (!(was && n == 1 && s[0] == '\n')) return 1;
   }
 }
 
+// nulnotice: says once that lines were cut at a NUL byte (a line ends at
+// its first 0), so that writing them back loses no bytes unannounced.
+void nulnotice() {
+  if (nulcut) clib::fputs("line cut at nul\n", clib::STDERR);
+  nulcut = 0;
+}
+
 // readlines: reads the open file fd into new lines after the current line.
 int16_t readlines(int16_t fd) {
   int16_t full = 0;
+  nulcut = 0;
   for (;;) {
-    if (clib::poll(1) == clib::ESC) return ST_ERR;
+    if (clib::poll(1) == clib::ESC) {
+      nulnotice();
+      return ST_ERR;
+    }
     if (storetop + RECHDR + LINEMAX > storecap) {
+      nulnotice();
       clib::fputs("memory overflow ", clib::STDERR);
       return ST_ERR;
     }
@@ -128,6 +143,7 @@ int16_t readlines(int16_t fd) {
     storetop = static_cast<int16_t>(storetop + RECHDR);
     if (!getline(store + storetop, fd, full)) {
       storetop = static_cast<int16_t>(storetop - RECHDR);
+      nulnotice();
       // A file that opened but cannot be read fails as one that did not open.
       if (clib::ferror(fd)) {
         clib::fputs("open ", clib::STDERR);

@@ -54,6 +54,11 @@ void load() {
   clear(optbl, OPCNT);
   clear(mitbl, MICNT);
   int16_t fd = vasm::open(mitfn, "r");
+  // The listing reads the source a second time, which only a file can give:
+  // a FIFO would wait for ever.  And the object must not be written over
+  // the source it is made from, under whatever name.
+  if (list && clib::fileinfo(fd) != clib::NAME_FILE) vasm::cant(mitfn);
+  if (obj && clib::samefile(fd, objfn)) vasm::cant(objfn);
   char line[LINEMAX + 1];
   while (clib::fgets(line, LINEMAX + 1, fd)) {
     clib::poll(1);

@@ -294,6 +294,44 @@ TEST(BlancoMessages, BadArgumentsEndBeforeAnyOutput) {
   }
 }
 
+// An argument that the 127-character command tail cut short would set a
+// wrong stop (1234 read as 123); it is refused with the usage line.  One
+// that fits to the last character, or one dropped whole, is no cut.
+TEST(BlancoMessages, AnArgumentTheTailCutShortIsRefused) {
+  Args lead = {"4", "8"};
+  for (int i = 0; i < 12; i++) lead.push_back("000000016");  // 124 characters with their blanks
+  auto with = [&](Args more) {
+    Args a = lead;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  struct Case {
+    const char* name;
+    Args args;
+    Args same_as;  // the arguments it must act as; empty: refused
+  };
+  const Case cases[] = {
+      {"a number cut", with({"1234"}), {}},
+      {"an interval cut", with({"+1234"}), {}},
+      {"a number that ends the tail exactly", with({"123"}), {"4", "8", "16", "123"}},
+      {"a word dropped whole after a blank", with({"12", "99"}), {"4", "8", "16", "12"}},
+  };
+  const std::string input = "\ta\tb\tc\td\te\r\n" + std::string(130, 'x') + "\tf\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = blanco(c.args, input);
+    if (c.same_as.empty()) {
+      EXPECT_EQ(r.code, 7);
+      EXPECT_EQ(r.err, USAGE + REPORT);
+      EXPECT_EQ(r.out, "");
+    } else {
+      auto ref = blanco(c.same_as, input);
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out, ref.out);
+    }
+  }
+}
+
 TEST(BlancoOutput, DeviceThatRefusesWrites) {
   kittest::RunOptions o;
   o.stdout_file = "/dev/full";

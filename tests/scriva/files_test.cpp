@@ -158,6 +158,26 @@ TEST(ScrivaFiles, LongLines) {
   for (const auto& c : cases) check(c);
 }
 
+// A line ends at its first NUL byte, so the rest of it is not kept; each
+// read that cut a line says so once, before the next prompt.
+TEST(ScrivaFiles, ALineCutAtANulIsTold) {
+  using namespace std::string_literals;
+  const std::string told = "line cut at nul\n";
+  const Case cases[] = {
+      {"a file without NUL bytes", "a\nb\n", "w\n", "", "", "a\nb\n"},
+      {"two lines cut, told once at start-up", "one\ntw\0o\nthr\0e\n"s, "w\n", "", told, "one\ntw\nthr\n"},
+      {"told again by r", "a\0b\n"s, "r\nw\n", "", told + told, "a\na\n"},
+      {"a line of NUL bytes only", "\0\0\nz\n"s, "w\n", "", told, "\nz\n"},
+      {"a NUL ending the last line", "ab\0"s, "w\n", "", told, "ab\n"},
+      // Its newline still ends the 191 characters, not a line of its own.
+      {"a NUL in a line of 191 characters", "a\0"s + repeat('b', 189) + "\nc\n", "|\nl\nw\n", "    2\n", told,
+       "a\nc\n"},
+      {"a typed line, told after the period", "x\n", "a\nb\0c\nd\n.\nw\n"s, "", "   " + told, "x\nb\nd\n"},
+      {"typed lines without one", "x\n", "a\nb\n.\nw\n", "", "  ", "x\nb\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
 TEST(ScrivaFiles, StoreFillsUp) {
   // 400 lines of 100 characters; each line takes 106 bytes of the 32767.
   std::string text;

@@ -83,6 +83,11 @@ namespace {
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Last, so that nothing of ours runs under the limit.
+  if (o.as_limit >= 0) {
+    struct rlimit rl = {static_cast<rlim_t>(o.as_limit), static_cast<rlim_t>(o.as_limit)};
+    ::setrlimit(RLIMIT_AS, &rl);
+  }
   ::execv(path.c_str(), argv.data());
   _exit(127);
 }

@@ -19,6 +19,7 @@ struct RunOptions {
   bool stdout_append = false;
   bool stderr_to_stdout = false;  // standard error joins standard output (file or pipe)
   long fsize_limit = -1;    // RLIMIT_FSIZE in bytes for the child; SIGXFSZ is ignored
+  long as_limit = -1;       // RLIMIT_AS in bytes for the child (its address space)
   int timeout_seconds = 60; // the child is killed after this long
   int uid = -1;             // run as this user and its like-numbered group (when we are root)
 };

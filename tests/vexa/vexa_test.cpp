@@ -112,10 +112,39 @@ TEST(VexaCipher, PipeCarriesCtrlZAsData) {
   EXPECT_TRUE(r.out == cipher(plain, "x~"));
 }
 
-TEST(VexaCipher, OnlyTheFirstArgumentIsTheKey) {
-  auto r = vexa({"ab", "cd"}, "hello\r\n");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, cipher("hello\r\n", "ab"));
+// The key is one argument as the shell gave it: quoted, blanks and all;
+// words beyond it are refused before anything is read.
+TEST(VexaCipher, TheKeyIsOneArgumentBlanksAndAll) {
+  struct Case {
+    const char* name;
+    Args args;
+    std::string key;  // the key the cipher uses; empty: refused with the usage line
+  };
+  const std::string spaced = "a long pass phrase " + long_key(70);
+  const Case cases[] = {
+      {"a passphrase without quotes", {"my", "secret", "passphrase"}, ""},
+      {"two words", {"ab", "cd"}, ""},
+      {"a key and an empty argument", {"key", ""}, ""},
+      {"quoted words", {"my secret passphrase"}, "my secret passphrase"},
+      {"blanks and a tab as given", {"my  secret\tx"}, "my  secret\tx"},
+      {"a leading blank", {" lead"}, " lead"},
+      {"a dash inside", {"a -b"}, "a -b"},
+      {"a dash first", {"-x y"}, ""},
+      {"blanks only", {"   "}, ""},
+      {"over 81 characters with blanks", {spaced}, spaced.substr(0, 81)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = vexa(c.args, "hello, world\r\n");
+    if (c.key.empty()) {
+      EXPECT_EQ(r.code, 7);
+      EXPECT_EQ(r.err, USAGE + REPORT);
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_TRUE(r.out == cipher("hello, world\r\n", c.key));
+    }
+  }
 }
 
 TEST(VexaCipher, EmptyInputGivesEmptyOutput) {
