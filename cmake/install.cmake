@@ -5,22 +5,16 @@ include(GNUInstallDirs)
 set(KIT_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/vasmkit)
 
 foreach(prog ZEMRA SCRIVA TROVA BLANCO VEXA)
-  if(TARGET ${prog})
-    install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    string(TOLOWER ${prog} lower)
-    # Users here type lower case; the link points at the program beside it.
-    install(CODE "
-      set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${lower}\")
-      message(STATUS \"Installing: \${link} -> ${prog}\")
-      file(REMOVE \"\${link}\")
-      file(CREATE_LINK ${prog} \"\${link}\" SYMBOLIC)
-    ")
-  endif()
+  install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  string(TOLOWER ${prog} lower)
+  # Users here type lower case; the link points at the program beside it.
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${lower}\")
+    message(STATUS \"Installing: \${link} -> ${prog}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK ${prog} \"\${link}\" SYMBOLIC)
+  ")
+  install(FILES ${CMAKE_SOURCE_DIR}/man/${lower}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tables/80X86.MIT)
-  install(FILES ${CMAKE_SOURCE_DIR}/tables/80X86.MIT DESTINATION ${KIT_SHARE_DIR})
-endif()
-
-file(GLOB KIT_MAN_PAGES ${CMAKE_SOURCE_DIR}/man/*.1)
-install(FILES ${KIT_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/tables/80X86.MIT DESTINATION ${KIT_SHARE_DIR})
