@@ -50,33 +50,8 @@ std::string probe() {
   return in;
 }
 
-// stops_seen: the stops the probe's output shows, read from where each bar
-// landed; also checks that only blanks stand between letters and bar.
-Stops stops_seen(const std::string& out, std::string& fault) {
-  Stops s;
-  size_t pos = 0;
-  for (int c = 1; c <= 192; c++) {
-    size_t end = out.find("\r\n", pos);
-    if (end == std::string::npos) {
-      fault = "line " + std::to_string(c) + " missing";
-      return s;
-    }
-    std::string line = out.substr(pos, end - pos);
-    pos = end + 2;
-    size_t bar = line.find('|');
-    if (bar == std::string::npos || bar + 1 != line.size() || bar < size_t(c) ||
-        line.substr(0, c - 1) != std::string(c - 1, 'a') ||
-        line.find_first_not_of(' ', c - 1) != bar) {
-      fault = "line " + std::to_string(c) + " malformed: " + line;
-      return s;
-    }
-    int next = static_cast<int>(bar) + 1;  // the column the tab reached
-    if (next <= 192) s.insert(next);
-    else if (next != 193) fault = "line " + std::to_string(c) + " passes column 193";
-  }
-  if (pos != out.size()) fault = "extra output";
-  return s;
-}
+// expanded: what BLANCO must make of in with these stops (below).
+std::string expanded(const std::string& in, const Stops& stops);
 
 struct StopCase {
   Args args;
@@ -119,10 +94,7 @@ TEST(BlancoStops, ArgumentsSetTheseStops) {
     auto r = blanco(k.args, in);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
-    std::string fault;
-    Stops got = stops_seen(r.out, fault);
-    EXPECT_EQ(fault, "");
-    EXPECT_EQ(str(got), str(k.stops));
+    EXPECT_EQ(r.out, expanded(in, k.stops));
   }
 }
 
