@@ -218,7 +218,9 @@ TEST(ScrivaConsole, TheWindowStartsAtTheTopOfTheTerminalOnly) {
     Pty p = to_file ? pty_start(program("SCRIVA"), {"t.txt"}, o)
                     : pty_start(program("SCRIVA"), {"t.txt"}, "", "", d);
     ASSERT_TRUE(pty_await_raw(p));
-    // One command at a time: a key typed ahead would stop the window.
+    // One command at a time, each after the prompt: a key typed ahead would
+    // be taken by the polls of the start-up's read or stop the window.
+    ASSERT_TRUE(pty_expect(p, "#", 0));
     size_t at = p.seen.size();
     pty_type(p, "2p\r");
     ASSERT_TRUE(pty_expect(p, "2p\r\n", at));
