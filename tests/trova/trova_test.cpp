@@ -106,7 +106,7 @@ TEST(Trova, ManyLinesFromAFile) {
 // needle, so that what follows it crosses the first run's end.
 const std::string FILL = [] {
   std::string f;
-  while (f.size() + 13 + 3 <= 4095) f += "alpha bravo\r\n";
+  while (f.size() + 13 + 3 <= 4095) f += "alpha delta\r\n";
   return f + std::string(4095 - f.size() - 2, 'x') + "\r\n";
 }();
 const std::string X190(190, 'x');
