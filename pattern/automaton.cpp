@@ -8,6 +8,7 @@
 // as the lines need them and kept in a table of AUTOMEM bytes; the
 // characters fall into classes that every element takes or refuses alike.
 // When the table is full it starts anew and the walk answers that line.
+#include <bit>
 #include <cstring>
 
 #include "pattern/prefilter.h"
@@ -42,7 +43,10 @@ bool always;             // every line matches at its start
 
 uint8_t cls[256];        // class of each character
 uint8_t rep[256];        // a character of each class
+int16_t members[256];    // characters in each class
 int32_t ncls;
+int32_t stride;          // entries of a row: one a class, then the state's
+                         // run character (or -1): one it stays in on
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
@@ -51,8 +55,7 @@ constexpr int32_t DEAD = -3;     // nothing can follow: the line does not
 constexpr int32_t FULL = -4;     // no room for the state
 
 // The table, in 32-bit words: for each state its set, whether the line
-// matches when it ends there, and its row (one entry a class); then the
-// hash of the sets.
+// matches when it ends there, and its row; then the hash of the sets.
 int32_t room[AUTOMEM / 4];
 uint32_t* sets;
 int32_t* endok;
@@ -99,6 +102,29 @@ uint32_t hash_of(const Set& s) {
   return h ^ (h >> 15);
 }
 
+// next_set: the set after the characters of class c, from set s.
+Set next_set(const Set& from, int32_t c) {
+  Set to{};
+  put(to, 0);  // a match may start at every position
+  for (int32_t j = 0; j < nelem; ++j) {
+    if (!has(from, j) || !((elems[j].takes[c / 64] >> (c % 64)) & 1U)) continue;
+    put(to, elems[j].repeated ? j : j + 1);
+  }
+  close(to, false, false);
+  return to;
+}
+
+// run_char: a character that leaves the state of set s as it is, alone in
+// its class, so that a run of it can be passed at once; or -1.
+int32_t run_char(const Set& s) {
+  for (int32_t c = 0; c < ncls; ++c) {
+    if (members[c] != 1 || rep[c] == 0) continue;
+    Set t = next_set(s, c);
+    if (std::memcmp(&t, &s, sizeof s) == 0) return rep[c];
+  }
+  return -1;
+}
+
 // add: the row offset of the state of set s, made if it is new (atstart:
 // the line's first position, whose state is not shared); MATCHED, DEAD or
 // FULL instead.
@@ -111,15 +137,16 @@ int32_t add(const Set& s, bool atstart) {
   int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(hashmask));
   if (!atstart) {
     for (; hash[slot] >= 0; slot = (slot + 1) & hashmask)
-      if (std::memcmp(&set_of(hash[slot]), &s, sizeof s) == 0) return hash[slot] * ncls;
+      if (std::memcmp(&set_of(hash[slot]), &s, sizeof s) == 0) return hash[slot] * stride;
   }
   if (nstates == maxstates) return FULL;
   int32_t id = nstates++;
   set_of(id) = s;
   endok[id] = ends_ok(s, atstart);
-  for (int32_t c = 0; c < ncls; ++c) rows[id * ncls + c] = UNKNOWN;
+  for (int32_t c = 0; c < ncls; ++c) rows[id * stride + c] = UNKNOWN;
+  rows[id * stride + ncls] = atstart ? -1 : run_char(s);
   if (!atstart) hash[slot] = id;
-  return id * ncls;
+  return id * stride;
 }
 
 // restart: an empty table holding the state of the line's start, at row 0.
@@ -136,7 +163,8 @@ void restart() {
 // carve: divides the table for ncls classes.
 void carve() {
   int32_t words = AUTOMEM / 4;
-  maxstates = words / (SETWORDS + 1 + ncls + 4);
+  stride = ncls + 1;
+  maxstates = words / (SETWORDS + 1 + stride + 4);
   int32_t size = 1;
   while (size < 2 * maxstates) size *= 2;
   hashmask = size - 1;
@@ -146,7 +174,7 @@ void carve() {
   endok = p;
   p += maxstates;
   rows = p;
-  p += maxstates * ncls;
+  p += maxstates * stride;
   hash = p;
 }
 
@@ -166,7 +194,11 @@ void classes(const patcell* pat, const int16_t* at) {
     }
     ncls = n;
   }
-  for (int16_t c = 255; c >= 0; --c) rep[cls[c]] = static_cast<uint8_t>(c);
+  std::memset(members, 0, sizeof members);
+  for (int16_t c = 255; c >= 0; --c) {
+    rep[cls[c]] = static_cast<uint8_t>(c);
+    ++members[cls[c]];
+  }
   for (int16_t e = 0; e < nelem; ++e) {
     std::memset(elems[e].takes, 0, sizeof elems[e].takes);
     for (int32_t k = 0; k < ncls; ++k)
@@ -212,17 +244,30 @@ bool made_for(const patcell* pat) {
 
 // step: the state after the state at row s takes a character of class c.
 int32_t step(int32_t s, int32_t c) {
-  const Set& from = set_of(s / ncls);
-  Set to{};
-  put(to, 0);  // a match may start at every position
-  for (int32_t j = 0; j < nelem; ++j) {
-    if (!has(from, j) || !((elems[j].takes[c / 64] >> (c % 64)) & 1U)) continue;
-    put(to, elems[j].repeated ? j : j + 1);
-  }
-  close(to, false, false);
-  int32_t t = add(to, false);
+  int32_t t = add(next_set(set_of(s / stride), c), false);
   if (t != FULL) rows[s + c] = t;
   return t;
+}
+
+// past: the end of the run of character b from i in text[0..n).
+int32_t past(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  for (; i + 16 <= n; i += 16) {
+    bytes16 x;
+    std::memcpy(&x, text + i, 16);
+    bytes16 other = x != b;
+    uint64_t half[2];
+    std::memcpy(half, &other, 16);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (half[0]) return i + std::countr_zero(half[0]) / 8;
+      if (half[1]) return i + 8 + std::countr_zero(half[1]) / 8;
+    } else {
+      for (int32_t k = 0; k < 16; ++k)
+        if (text[i + k] != b) return i + k;
+    }
+  }
+  while (i < n && text[i] == b) ++i;
+  return i;
 }
 
 // run: 1 when the line text[0..n) matches, 0 when not, -1 when the table
@@ -233,6 +278,10 @@ int16_t run(const unsigned char* text, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     int32_t c = cls[text[i]];
     int32_t t = rows[s + c];
+    if (t == s) {
+      if (rows[s + ncls] == text[i]) i = past(text, i, n, text[i]) - 1;
+      continue;
+    }
     if (t < 0) {
       if (t == UNKNOWN) t = step(s, c);
       if (t == MATCHED) return 1;
@@ -245,7 +294,7 @@ int16_t run(const unsigned char* text, int32_t n) {
     }
     s = t;
   }
-  return static_cast<int16_t>(endok[s / ncls]);
+  return static_cast<int16_t>(endok[s / stride]);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct Plan {
   int16_t nruns;
   int16_t runat[PATBUF];     // start of each run in lits
   int16_t runlen[PATBUF];
+  int16_t screen1[PATBUF];   // offsets of each run's two rarest characters
+  int16_t screen2[PATBUF];
   int16_t needle;            // the longest run, or -1
   char lits[PATBUF];
   bool takes[256];           // a first class: the characters it takes
@@ -41,6 +43,8 @@ bool fits(const patcell* pat) {
   return plan.len >= 0 &&
          std::memcmp(pat, plan.cells, static_cast<size_t>(plan.len + 1) * sizeof(patcell)) == 0;
 }
+
+void screens();
 
 // make_plan: checks the pattern and finds its runs.
 void make_plan(const patcell* pat) {
@@ -81,6 +85,7 @@ void make_plan(const patcell* pat) {
     }
   }
   plan.plain = plan.nruns == 1 && plan.runlen[0] == elems;
+  screens();
   plan.needle = -1;
   for (int16_t r = 0; r < plan.nruns && plan.usable; ++r)
     if (plan.needle < 0 || plan.runlen[r] > plan.runlen[plan.needle]) plan.needle = r;
@@ -93,10 +98,19 @@ void make_plan(const patcell* pat) {
   keep(pat);
 }
 
+// rarity: how seldom c stands in text, by the frequency of letters in
+// English and of blanks and digits in programs; higher is rarer.
+int16_t rarity(unsigned char c) {
+  static const char common[] = " etaoinsrhldcumfpgwybvkxjqz0123456789";
+  for (int16_t k = 0; common[k]; ++k)
+    if (common[k] == c) return k;
+  return static_cast<int16_t>(sizeof common);
+}
+
 // find: the first position from `from` on at which run r stands in
-// s[0..len), or -1.  Sixteen positions at a time are screened by the run's
-// first and last characters; only those that have both are compared in
-// full.
+// s[0..len), or -1.  Sixteen positions at a time are screened by the two
+// rarest characters of the run; only those that have both are compared
+// in full.
 int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
   using bytes16 = unsigned char __attribute__((vector_size(16)));
   const char* lit = plan.lits + plan.runat[r];
@@ -106,7 +120,8 @@ int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
       if (s[at + k] != lit[k]) return false;
     return true;
   };
-  auto head = static_cast<unsigned char>(lit[0]), tail = static_cast<unsigned char>(lit[n - 1]);
+  int32_t o1 = plan.screen1[r], o2 = plan.screen2[r];
+  auto c1 = static_cast<unsigned char>(lit[o1]), c2 = static_cast<unsigned char>(lit[o2]);
   for (; p <= last; p += 16) {
     // The last sixteen end at the end of the text, going back over
     // positions screened already (or before from), which are not taken.
@@ -115,9 +130,9 @@ int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
       p = last - 15;
     }
     bytes16 x, y;
-    std::memcpy(&x, s + p, 16);
-    std::memcpy(&y, s + p + n - 1, 16);
-    bytes16 hit = (x == head) & (y == tail);
+    std::memcpy(&x, s + p + o1, 16);
+    std::memcpy(&y, s + p + o2, 16);
+    bytes16 hit = (x == c1) & (y == c2);
     uint64_t half[2];
     std::memcpy(half, &hit, 16);
     if ((half[0] | half[1]) == 0) continue;
@@ -127,8 +142,27 @@ int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
       if (at[b] && p + b >= from && same(p + b)) return p + b;
   }
   for (; p <= last; ++p)
-    if (static_cast<unsigned char>(s[p]) == head && same(p)) return p;
+    if (static_cast<unsigned char>(s[p + o1]) == c1 && same(p)) return p;
   return -1;
+}
+
+// screens: the two rarest characters of each run, for find.
+void screens() {
+  for (int16_t r = 0; r < plan.nruns; ++r) {
+    const char* lit = plan.lits + plan.runat[r];
+    int16_t a = 0, b = 0;
+    for (int16_t k = 1; k < plan.runlen[r]; ++k) {
+      int16_t rk = rarity(static_cast<unsigned char>(lit[k]));
+      if (rk > rarity(static_cast<unsigned char>(lit[a]))) {
+        b = a;
+        a = k;
+      } else if (b == a || rk > rarity(static_cast<unsigned char>(lit[b]))) {
+        b = k;
+      }
+    }
+    plan.screen1[r] = a;
+    plan.screen2[r] = b;
+  }
 }
 
 // find_in_line: find on the line the walker took.
