@@ -28,7 +28,7 @@ perl -e '
     $buf .= $line; $n += length $line; $i++;
     if (length $buf > 65536) { print $buf; $buf = ""; }
   }
-  print $buf;' "$SIZE" | head -c "$SIZE" > "$IN"
+  print $buf;' "$SIZE" > "$IN"
 
 # timed out cmd...: the wall time of one run, in milliseconds.
 timed() {

@@ -21,6 +21,7 @@ struct Plan {
   patcell cells[PATBUF];     // the pattern as the plan was made (and walked)
   bool usable;               // every required literal is a byte 1..255
   bool plain;                // the pattern is its one run and nothing else
+  bool gapped;               // its runs, and between them only closures of any
   int16_t lead;              // elements before the first run, or -1
   int16_t nruns;
   int16_t runat[PATBUF];     // start of each run in lits
@@ -54,9 +55,11 @@ void make_plan(const patcell* pat) {
   plan.nruns = 0;
   int16_t nlits = 0, elems = 0, before = 0;
   bool repeated = false, inrun = false, fixed = true;
+  plan.gapped = true;
   for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
     patcell code = pat[j];
     if (code == CLOSURE) {
+      if (pat[j + CLOSIZE] != ANY) plan.gapped = false;
       repeated = true;
       inrun = false;
       fixed = false;
@@ -77,6 +80,7 @@ void make_plan(const patcell* pat) {
       plan.lits[nlits++] = static_cast<char>(pat[j + 1]);
       ++plan.runlen[plan.nruns - 1];
     } else {
+      plan.gapped = false;
       inrun = false;
       if (plan.nruns == 0) {
         if (code == ANY || code == CCL || code == NCCL) ++before;
@@ -85,6 +89,7 @@ void make_plan(const patcell* pat) {
     }
   }
   plan.plain = plan.nruns == 1 && plan.runlen[0] == elems;
+  plan.gapped = plan.gapped && plan.usable;
   screens();
   plan.needle = -1;
   for (int16_t r = 0; r < plan.nruns && plan.usable; ++r)
@@ -198,7 +203,9 @@ int16_t screen() {
     if (r == 0) first = q;
     p = q + plan.runlen[r];
   }
-  return plan.plain ? 1 : -1;
+  // The runs found leftmost, one after another, are a match when any
+  // characters may come between them.
+  return plan.plain || plan.gapped ? 1 : -1;
 }
 
 // A pair that failed from one start fails from every later start too, so

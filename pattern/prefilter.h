@@ -9,8 +9,8 @@ namespace pattern::prefilter {
 // prepare: checks pat and makes its plan, unless the plan was made for it.
 void prepare(const patcell* pat);
 // screen: for the line the walker took, 0 when a required literal is
-// missing, 1 when the pattern is its one literal run and the run is there,
-// -1 when only a walk can tell.
+// missing, 1 when the pattern is its literal runs with at most closures of
+// any between them and the runs are there, -1 when only a walk can tell.
 int16_t screen();
 // scan: matchline's answer for the line the walker took, by the walk from
 // the starts the plan leaves.
