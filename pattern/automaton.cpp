@@ -65,6 +65,7 @@ int32_t hashmask;
 int32_t maxstates;
 int32_t nstates;
 int32_t resets;
+int32_t within;  // row offset of the state of a start inside the line, or UNKNOWN
 
 // takes: the element at j takes character c (never the line's end, 0).
 bool takes(const patcell* pat, int16_t j, int16_t c) {
@@ -152,6 +153,7 @@ int32_t add(const Set& s, bool atstart) {
 // restart: an empty table holding the state of the line's start, at row 0.
 void restart() {
   nstates = 0;
+  within = UNKNOWN;
   for (int32_t k = 0; k <= hashmask; ++k) hash[k] = -1;
   Set s{};
   put(s, 0);
@@ -270,12 +272,32 @@ int32_t past(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
   return i;
 }
 
-// run: 1 when the line text[0..n) matches, 0 when not, -1 when the table
-// filled up on the way.
-int16_t run(const unsigned char* text, int32_t n) {
+// start_within: the row offset of the state at a start inside the line,
+// where no match has begun yet; or MATCHED, DEAD or FULL.
+int32_t start_within() {
+  if (within == UNKNOWN) {
+    Set s{};
+    put(s, 0);
+    close(s, false, false);
+    within = add(s, false);
+    if (within == FULL) within = UNKNOWN;
+  }
+  return within == UNKNOWN ? FULL : within;
+}
+
+// run: 1 when the line text[0..n) matches at a start from `from` on, 0
+// when not, -1 when the table filled up on the way.
+int16_t run(const unsigned char* text, int32_t from, int32_t n) {
   if (always) return 1;
-  int32_t s = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t s = from == 0 ? 0 : start_within();
+  if (s == MATCHED) return 1;
+  if (s == DEAD) return 0;
+  if (s == FULL) {
+    ++resets;
+    restart();
+    return -1;
+  }
+  for (int32_t i = from; i < n; ++i) {
     int32_t c = cls[text[i]];
     int32_t t = rows[s + c];
     if (t == s) {
@@ -308,7 +330,7 @@ int16_t matchtext(const char* text, int16_t len, patcell* pat) {
   int16_t r = prefilter::screen();
   if (r >= 0) return r;
   if (!made_for(pat)) make(pat);
-  r = run(reinterpret_cast<const unsigned char*>(text), len);
+  r = run(reinterpret_cast<const unsigned char*>(text), prefilter::earliest(), len);
   if (r >= 0) return r;
   r = prefilter::scan(pat);
   if (walker::wrote()) prefilter::keep(pat);

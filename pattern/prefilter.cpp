@@ -231,6 +231,10 @@ int16_t scan(patcell* pat) {
   }
 }
 
+int16_t earliest() {
+  return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
+}
+
 // needle: where the longest run first stands in text[0..len), 0 when the
 // pattern has none, or -1.
 int32_t needle(const char* text, int32_t len) {

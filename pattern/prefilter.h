@@ -12,6 +12,10 @@ void prepare(const patcell* pat);
 // missing, 1 when the pattern is its literal runs with at most closures of
 // any between them and the runs are there, -1 when only a walk can tell.
 int16_t screen();
+// earliest: after a screen that could not tell, the first position at
+// which a match can start (every match holds the first run that many
+// elements of width one after its start), or 0.
+int16_t earliest();
 // scan: matchline's answer for the line the walker took, by the walk from
 // the starts the plan leaves.
 int16_t scan(patcell* pat);
