@@ -23,8 +23,8 @@ struct Fill {
   int16_t next;
 };
 Fill fill[MAXLINE + 2];
-char run[4096];  // input taken from the buffer at once
-char out[8192];  // its expansion
+char run[4096];  // input bytes taken from the buffer at once, untranslated
+char out[8192];  // their expansion
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
 
@@ -104,16 +104,22 @@ uint16_t first_byte(uint64_t w) {
   else return static_cast<uint16_t>(std::countl_zero(w) / 8);
 }
 
-// stretch: how many characters from p on (at most 16, and not past end)
-// are neither tab nor newline; they are copied to out + m meanwhile, which
-// must have room for 16.
+// special: a byte that is more than a character of the line: the tab, and
+// what text reading makes of CR (the newline), LF (dropped) and Ctrl-Z
+// (the end of the input).
+bool special(char b) { return b == '\t' || b == '\r' || b == '\n' || b == clib::CTRL_Z; }
+
+// stretch: how many bytes from p on (at most 16, and not past end) are not
+// special; they are copied to out + m meanwhile, which must have room for
+// 16.
 uint16_t stretch(const char* p, const char* end, uint16_t m) {
   using bytes16 = unsigned char __attribute__((vector_size(16)));
   if (end - p >= 16) {
     bytes16 x;
     std::memcpy(&x, p, 16);
     std::memcpy(out + m, &x, 16);
-    bytes16 hit = (x == '\t') | (x == '\n');
+    // The four specials are the bytes 9, 10, 13 and 26.
+    bytes16 hit = (x == '\t') | (x == '\n') | (x == '\r') | (x == clib::CTRL_Z);
     uint64_t half[2];
     std::memcpy(half, &hit, 16);
     if (half[0]) return first_byte(half[0]);
@@ -121,14 +127,19 @@ uint16_t stretch(const char* p, const char* end, uint16_t m) {
     return 16;
   }
   uint16_t k = 0;
-  for (; p + k < end && p[k] != '\t' && p[k] != '\n'; k++) out[m + k] = p[k];
+  for (; p + k < end && !special(p[k]); k++) out[m + k] = p[k];
   return k;
 }
 
-// expand: the n characters of run, expanded and written at once.
-void expand(uint16_t n) {
+// expand: the n bytes of run, read as text, expanded and written at once;
+// false when a Ctrl-Z among them ended the input.  The column is kept in
+// c meanwhile, out of memory.
+bool expand(uint16_t n) {
+  static const char blanks[17] = "                ";
   uint16_t m = 0;
+  int16_t c = col;
   const char* end = run + n;
+  bool more = true;
   for (const char* p = run; p < end;) {
     if (m + 16 + MAXLINE + 2 > static_cast<int>(sizeof out)) {
       put(m);
@@ -137,22 +148,31 @@ void expand(uint16_t n) {
     uint16_t plain = stretch(p, end, m);
     clib::polls(1, plain);
     m = static_cast<uint16_t>(m + plain);
-    col = static_cast<int16_t>(col + plain > MAXLINE + 1 ? MAXLINE + 1 : col + plain);
+    c = static_cast<int16_t>(c + plain > MAXLINE + 1 ? MAXLINE + 1 : c + plain);
     p += plain;
     if (plain == 16 || p == end) continue;
+    char b = *p++;
+    if (b == clib::CTRL_Z) {
+      more = false;
+      break;
+    }
+    if (b == '\n') continue;  // an LF is no character
     clib::poll(1);
-    if (*p == '\t') {
-      std::memset(out + m, ' ', fill[col].blanks);
-      m = static_cast<uint16_t>(m + fill[col].blanks);
-      col = fill[col].next;
-    } else {  // the newline, as fputc writes it
+    if (b == '\t') {
+      const Fill& f = fill[c];
+      if (f.blanks <= 16) std::memcpy(out + m, blanks, 16);
+      else std::memset(out + m, ' ', f.blanks);
+      m = static_cast<uint16_t>(m + f.blanks);
+      c = f.next;
+    } else {  // a CR is the newline, as fputc writes it
       out[m++] = '\r';
       out[m++] = '\n';
-      col = 1;
+      c = 1;
     }
-    p++;
   }
+  col = c;
   put(m);
+  return more;
 }
 
 void prog_main(int16_t argc, char** argv) {
@@ -168,9 +188,9 @@ void prog_main(int16_t argc, char** argv) {
   bool runs = clib::isatty(clib::STDOUT) == 0;
   col = 1;
   for (;;) {
-    uint16_t n = runs ? clib::textheld(clib::STDIN, run, sizeof run) : 0;
+    uint16_t n = runs ? clib::readheld(clib::STDIN, run, sizeof run) : 0;
     if (n > 0) {
-      expand(n);
+      if (!expand(n)) break;
       continue;
     }
     int16_t c = clib::fgetc(clib::STDIN);

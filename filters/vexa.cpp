@@ -17,15 +17,16 @@ int16_t keylen;
 char run[4096];                  // input taken from the buffer at once
 char stream[sizeof run + KEYMAX];  // the key over and over
 
-// combine: b[0..n) exclusive-or k[0..n), eight bytes at a time.
+// combine: b[0..n) exclusive-or k[0..n), sixteen bytes at a time.
 void combine(char* b, const char* k, uint16_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
   uint16_t p = 0;
-  for (; p + 8 <= n; p = static_cast<uint16_t>(p + 8)) {
-    uint64_t x, y;
-    std::memcpy(&x, b + p, 8);
-    std::memcpy(&y, k + p, 8);
+  for (; p + 16 <= n; p = static_cast<uint16_t>(p + 16)) {
+    bytes16 x, y;
+    std::memcpy(&x, b + p, 16);
+    std::memcpy(&y, k + p, 16);
     x ^= y;
-    std::memcpy(b + p, &x, 8);
+    std::memcpy(b + p, &x, 16);
   }
   for (; p < n; p++) b[p] = static_cast<char>(b[p] ^ k[p]);
 }
