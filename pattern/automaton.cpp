@@ -46,7 +46,7 @@ uint8_t rep[256];        // a character of each class
 int16_t members[256];    // characters in each class
 int32_t ncls;
 int32_t stride;          // entries of a row: one a class, then the state's
-                         // run character (or -1): one it stays in on
+                         // run character (or -1), see run_char
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
@@ -95,7 +95,13 @@ bool ends_ok(const Set& s, bool atstart) {
   return has(t, nelem);
 }
 
-Set& set_of(int32_t id) { return *reinterpret_cast<Set*>(sets + static_cast<size_t>(id) * SETWORDS); }
+uint32_t* words_of(int32_t id) { return sets + static_cast<size_t>(id) * SETWORDS; }
+
+Set set_of(int32_t id) {
+  Set s;
+  std::memcpy(&s, words_of(id), sizeof s);
+  return s;
+}
 
 uint32_t hash_of(const Set& s) {
   uint32_t h = 2166136261U;
@@ -138,11 +144,11 @@ int32_t add(const Set& s, bool atstart) {
   int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(hashmask));
   if (!atstart) {
     for (; hash[slot] >= 0; slot = (slot + 1) & hashmask)
-      if (std::memcmp(&set_of(hash[slot]), &s, sizeof s) == 0) return hash[slot] * stride;
+      if (std::memcmp(words_of(hash[slot]), &s, sizeof s) == 0) return hash[slot] * stride;
   }
   if (nstates == maxstates) return FULL;
   int32_t id = nstates++;
-  set_of(id) = s;
+  std::memcpy(words_of(id), &s, sizeof s);
   endok[id] = ends_ok(s, atstart);
   for (int32_t c = 0; c < ncls; ++c) rows[id * stride + c] = UNKNOWN;
   rows[id * stride + ncls] = atstart ? -1 : run_char(s);
