@@ -40,15 +40,23 @@ void put(const char* text, int32_t n) {
   outlen += n + 2;
 }
 
+// The runs are taken untranslated.  Where no Ctrl-Z stands among their
+// bytes and every LF follows a CR, text reading only drops the LFs and
+// makes each CR the newline, so the bytes are searched as they are, a CR
+// and the LF after it ending a line; other runs are read byte by byte as
+// text reading would.
+bool aftercr;  // the last byte taken was a CR, whose LF may come next
+
 // piece_end: the end of the piece that starts at s in run[0..n), the start
 // of the next one in next; -1 when the piece goes on past n.  A read of a
 // line stops after its newline or after PIECE characters.
 int32_t piece_end(int32_t s, int32_t n, int32_t& next) {
   int32_t lim = s + PIECE < n ? s + PIECE : n;
   next = n;
-  if (const void* nl = std::memchr(run + s, '\n', static_cast<size_t>(lim - s))) {
-    int32_t e = static_cast<const char*>(nl) - run;
+  if (const void* cr = std::memchr(run + s, '\r', static_cast<size_t>(lim - s))) {
+    int32_t e = static_cast<const char*>(cr) - run;
     next = e + 1;
+    if (next < n && run[next] == '\n') ++next;
     return e;
   }
   if (lim < s + PIECE) return -1;
@@ -56,11 +64,14 @@ int32_t piece_end(int32_t s, int32_t n, int32_t& next) {
   return lim;
 }
 
-// piece_at: the start of the piece that holds position q, where s, before
-// q, starts one.
-int32_t piece_at(int32_t s, int32_t q) {
-  size_t nl = std::string_view(run + s, static_cast<size_t>(q - s)).rfind('\n');
-  int32_t base = nl == std::string_view::npos ? s : s + static_cast<int32_t>(nl) + 1;
+// piece_at: the start of the piece that holds position q (or, for the LF
+// of a line end, of the piece after it) in run[0..n), where s, before q,
+// starts one.
+int32_t piece_at(int32_t s, int32_t q, int32_t n) {
+  size_t cr = std::string_view(run + s, static_cast<size_t>(q - s)).rfind('\r');
+  int32_t base = cr == std::string_view::npos ? s : s + static_cast<int32_t>(cr) + 1;
+  if (base > s && base < n && run[base] == '\n') ++base;
+  if (q < base) q = base;
   return base + (q - base) / PIECE * PIECE;
 }
 
@@ -70,13 +81,12 @@ void skip(int32_t s, int32_t e) {
   for (int32_t next = e; s < e; s = next) put(run + s, piece_end(s, e, next) - s);
 }
 
-// sift: the pieces that run[0..n) completes; returns where the unfinished
-// one starts.  Only the pieces around the needle can match.
-int32_t sift(int32_t n) {
-  int32_t s = 0;
+// sift: the pieces that the plain text run[s..n) completes; returns where
+// the unfinished one starts.  Only the pieces around the needle can match.
+int32_t sift(int32_t s, int32_t n) {
   while (s < n) {
     int32_t q = pattern::seek(run + s, n - s, pat);
-    int32_t p = q < 0 ? piece_at(s, n) : piece_at(s, s + q);
+    int32_t p = piece_at(s, q < 0 ? n : s + q, n);
     skip(s, p);
     int32_t next = n, e = p < n ? piece_end(p, n, next) : -1;
     if (e < 0) return p;
@@ -86,27 +96,90 @@ int32_t sift(int32_t n) {
   return s;
 }
 
+// plain_text: run[from..n) holds no Ctrl-Z and no LF but after a CR.
+bool plain_text(int32_t from, int32_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  bool cr = from > 0 ? run[from - 1] == '\r' : aftercr;
+  int32_t i = from;
+  if (i < n) {
+    if (run[i] == clib::CTRL_Z || (run[i] == '\n' && !cr)) return false;
+    ++i;
+  }
+  for (; i + 16 <= n; i += 16) {
+    bytes16 x, before;
+    std::memcpy(&x, run + i, 16);
+    std::memcpy(&before, run + i - 1, 16);
+    bytes16 bad = (x == clib::CTRL_Z) | ((x == '\n') & (before != '\r'));
+    uint64_t half[2];
+    std::memcpy(half, &bad, 16);
+    if (half[0] | half[1]) return false;
+  }
+  for (; i < n; ++i)
+    if (run[i] == clib::CTRL_Z || (run[i] == '\n' && run[i - 1] != '\r')) return false;
+  return true;
+}
+
+// answer: writes the piece text[0..n) when it is to be copied.
+void answer(const char* text, int32_t n) {
+  if (pattern::matchtext(text, static_cast<int16_t>(n), pat) != invert) put(text, n);
+}
+
+// by_bytes: the pieces of run[0..n) read as text reading reads them, a
+// byte at a time; returns the length of the unfinished piece, now at the
+// start of run, or -1 when a Ctrl-Z at the start of a piece ended the
+// input.
+int32_t by_bytes(int32_t n) {
+  int32_t len = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    char b = run[i];
+    if (b == '\n') continue;
+    if (b == clib::CTRL_Z && len == 0) return -1;
+    if (b == clib::CTRL_Z || b == '\r') {
+      answer(line, len);
+      len = 0;
+      continue;
+    }
+    line[len++] = b;
+    if (len == PIECE) {
+      answer(line, len);
+      len = 0;
+    }
+  }
+  std::memcpy(run, line, static_cast<size_t>(len));
+  return len;
+}
+
 // by_runs: the input in runs of what its buffer holds; a read of a line
-// takes the rest when the buffer is empty or stops at a Ctrl-Z.  Taken
-// only when neither standard stream is a device, and then no keyboard is
-// watched, so that no poll is due.
+// takes the rest when the buffer is empty.  Taken only when neither
+// standard stream is a device, and then no keyboard is watched, so that
+// no poll is due.
 void by_runs() {
-  int32_t held = 0;  // characters of an unfinished piece at the start of run
+  int32_t held = 0;  // bytes of an unfinished piece at the start of run
   for (;;) {
-    auto n = static_cast<int32_t>(clib::textheld(clib::STDIN, run + held, static_cast<uint16_t>(sizeof run - held)));
-    if (n > 0) {
-      n += held;
-      int32_t s = sift(n);
-      held = n - s;
-      std::memmove(run, run + s, static_cast<size_t>(held));
+    auto got = static_cast<int32_t>(clib::readheld(clib::STDIN, run + held, static_cast<uint16_t>(sizeof run - held)));
+    if (got > 0) {
+      int32_t n = held + got;
+      bool cr = run[n - 1] == '\r';
+      if (plain_text(held, n)) {
+        int32_t s = sift(held == 0 && aftercr && run[0] == '\n' ? 1 : 0, n);
+        held = n - s;
+        std::memmove(run, run + s, static_cast<size_t>(held));
+      } else {
+        held = by_bytes(n);
+        if (held < 0) break;
+      }
+      aftercr = cr;
       continue;
     }
     std::memcpy(line, run, static_cast<size_t>(held));
     line[held] = 0;
-    if (clib::fgets(line + held, static_cast<int16_t>(LINEBUF - held), clib::STDIN) == nullptr && held == 0) break;
+    char* got_line = clib::fgets(line + held, static_cast<int16_t>(LINEBUF - held), clib::STDIN);
+    if (got_line == nullptr && held == 0) break;
     held = 0;
+    int16_t len = clib::strlen(line);
+    aftercr = got_line != nullptr && len > 0 && line[len - 1] == '\n';
     pattern::chopnl(line);
-    if (pattern::matchtext(line, clib::strlen(line), pat) != invert) put(line, clib::strlen(line));
+    answer(line, clib::strlen(line));
   }
   flush();
 }
