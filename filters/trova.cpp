@@ -23,6 +23,7 @@ int16_t invert;
 char run[4096 + PIECE];
 char out[8192];  // lines written, as the text output writes them
 int32_t outlen;
+bool aftercr;    // the last byte taken was a CR, whose LF may come next
 
 // flush: what out holds, to standard output.
 void flush() {
@@ -45,7 +46,6 @@ void put(const char* text, int32_t n) {
 // makes each CR the newline, so the bytes are searched as they are, a CR
 // and the LF after it ending a line; other runs are read byte by byte as
 // text reading would.
-bool aftercr;  // the last byte taken was a CR, whose LF may come next
 
 // piece_end: the end of the piece that starts at s in run[0..n), the start
 // of the next one in next; -1 when the piece goes on past n.  A read of a
