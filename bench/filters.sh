@@ -1,10 +1,12 @@
 #!/bin/bash
 # filters.sh [bin-dir]: the filters on 100 MB of CR LF text against the
-# host's own tools: TROVA against grep (a literal, a class and a closure),
-# BLANCO against expand, VEXA against cat; file to file, into a pipe and
-# into /dev/null.  The input is a regular file in a private directory.
-# Median of 5 runs each, taking turns, and the ratio; the outputs are
-# compared too.
+# host's own tools: TROVA against grep (rare and common literals, a class,
+# rare and common closures, a tilde, an anchor, and closures that make a
+# backtracker explode, on lines of their own), BLANCO against expand, VEXA
+# against cat; file to file, into a pipe and into /dev/null; then the
+# memory TROVA takes, its automaton's table included.  The input is a
+# regular file in a private directory.  Median of 5 runs each, taking
+# turns, and the ratio; the outputs are compared too.
 set -eu
 BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 DIR=$(mktemp -d /tmp/cache-bench.XXXXXX)
@@ -27,7 +29,7 @@ perl -e '
     $buf .= $line; $n += length $line; $i++;
     if (length $buf > 65536) { print $buf; $buf = ""; }
   }
-  print $buf;' "$SIZE" | head -c "$SIZE" > "$IN"
+  print $buf;' "$SIZE" > "$IN"
 
 # timed out cmd...: the wall time of one run, in microseconds.  The
 # output goes to out, or to $SINK when that is set (the outputs are then
@@ -75,8 +77,20 @@ row() {
 
 printf '%-16s %10s %10s %6s   %s\n' "100 MB" "ours" "host" "ratio" "output"
 row "TROVA literal" "$BIN/TROVA" zebra -- grep -e zebra
+# "li" stands in about 45% of the lines, "l?*p" matches about 60%.
+row "TROVA common" "$BIN/TROVA" li -- grep -e li
 row "TROVA class" "$BIN/TROVA" '[x-z]ray:s[0-9][0-9]9' -- grep -e '[x-z]ray [0-9][0-9]9'
 row "TROVA closure" "$BIN/TROVA" 'quebec?*zulu?*77' -- grep -e 'quebec.*zulu.*77'
+row "TROVA common cl" "$BIN/TROVA" 'l?*p' -- grep -e 'l.*p'
+row "TROVA tilde" "$BIN/TROVA" '~alpha' -- grep -v -e alpha
+row "TROVA anchored" "$BIN/TROVA" '"alpha:s[a-m]' -- grep -e '^alpha [a-m]'
+# 100 MB of lines of 188 a's and cc, which the pattern matches only at
+# their end.
+MAIN=$IN
+IN=$DIR/aacc
+perl -e 'my $l = "a" x 188 . "cc\r\n"; print $l x 10000 for 1 .. int(shift() / 1920000)' "$SIZE" > "$IN"
+row "TROVA a*a*..." "$BIN/TROVA" 'a*a*a*a*a*a*a*a[bc][bc]' -- grep -E -e 'a*a*a*a*a*a*a*a[bc][bc]'
+IN=$MAIN
 row "BLANCO" "$BIN/BLANCO" -- expand
 row "VEXA" "$BIN/VEXA" key -- cat
 
@@ -90,3 +104,15 @@ row "VEXA | cat" sh -c "\"$BIN/VEXA\" key | cat" -- sh -c "cat | cat"
 # has no row.
 SINK=/dev/null row "VEXA > null" "$BIN/VEXA" key -- cat
 SINK=/dev/null row "BLANCO > null" "$BIN/BLANCO" -- expand
+
+# The memory TROVA takes at most, in KiB of resident memory, beside grep:
+# with a literal (no automaton), with a closure, and with a pattern whose
+# automaton would need 2^15 states, more than its table of 256 KiB holds.
+if [ -x /usr/bin/time ]; then
+  maxrss() { /usr/bin/time -f %M "$@" < "$IN" 2>&1 > "$DIR/ours" | tail -1; }
+  wide='[ab]??????????????:s'
+  printf '%-16s %8s KiB %8s KiB\n' "memory" "ours" "host"
+  printf '%-16s %8s KiB %8s KiB\n' "TROVA literal" "$(maxrss "$BIN/TROVA" zebra)" "$(maxrss grep -e zebra)"
+  printf '%-16s %8s KiB %8s KiB\n' "TROVA closure" "$(maxrss "$BIN/TROVA" 'l?*p')" "$(maxrss grep -e 'l.*p')"
+  printf '%-16s %8s KiB %8s KiB\n' "TROVA 2^15" "$(maxrss "$BIN/TROVA" "$wide")" "$(maxrss grep -e '[ab]..............[ ]')"
+fi

@@ -23,8 +23,10 @@ struct Fill {
   int16_t next;
 };
 Fill fill[MAXLINE + 2];
-char run[4096];  // input taken from the buffer at once
-char out[8192];  // its expansion
+constexpr uint16_t RUN = 4096;
+char run[RUN + 128];  // input bytes taken from the buffer at once, untranslated,
+                      // and room for stretches of 64 read from the last block
+char out[8192];  // their expansion
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
 
@@ -100,61 +102,85 @@ void put(uint16_t m) {
   if (m && clib::write(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
 }
 
-// first_byte: the memory index of the first non-zero byte of a non-zero word.
-uint16_t first_byte(uint64_t w) {
-  if constexpr (std::endian::native == std::endian::little) return static_cast<uint16_t>(std::countr_zero(w) / 8);
-  else return static_cast<uint16_t>(std::countl_zero(w) / 8);
-}
-
-// stretch: how many characters from p on (at most 16, and not past end)
-// are neither tab nor newline; they are copied to out + m meanwhile, which
-// must have room for 16.
-uint16_t stretch(const char* p, const char* end, uint16_t m) {
+// specials: bit k set when byte k of the 64 at b is more than a character
+// of the line: the tab, and what text reading makes of CR (the newline),
+// LF (dropped) and Ctrl-Z (the end of the input).
+uint64_t specials(const char* b) {
   using bytes16 = unsigned char __attribute__((vector_size(16)));
-  if (end - p >= 16) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 64; k += 16) {
     bytes16 x;
-    std::memcpy(&x, p, 16);
-    std::memcpy(out + m, &x, 16);
-    bytes16 hit = (x == '\t') | (x == '\n');
+    std::memcpy(&x, b + k, 16);
+    bytes16 hit = (x == '\t') | (x == '\n') | (x == '\r') | (x == clib::CTRL_Z);
     uint64_t half[2];
     std::memcpy(half, &hit, 16);
-    if (half[0]) return first_byte(half[0]);
-    if (half[1]) return static_cast<uint16_t>(8 + first_byte(half[1]));
-    return 16;
+    for (int h = 0; h < 2; h++) {
+      // The top bit of each byte, gathered into the top byte in memory order.
+      uint64_t w = half[h];
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+      uint64_t gathered = ((w & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56;
+      bits |= gathered << (k + 8 * h);
+    }
   }
-  uint16_t k = 0;
-  for (; p + k < end && p[k] != '\t' && p[k] != '\n'; k++) out[m + k] = p[k];
-  return k;
+  return bits;
 }
 
-// expand: the n characters of run, expanded and written at once.
-void expand(uint16_t n) {
+// expand: the n bytes of run, read as text, expanded and written at once;
+// false when a Ctrl-Z among them ended the input.  The bytes go in blocks
+// of 64: what lies between two specials is copied as one stretch, of 64
+// bytes at most and written whole (out has room behind m).  The column is
+// kept in c meanwhile, out of memory.
+bool expand(uint16_t n) {
+  static const char blanks[17] = "                ";
   uint16_t m = 0;
-  const char* end = run + n;
-  for (const char* p = run; p < end;) {
-    if (m + 16 + MAXLINE + 2 > static_cast<int>(sizeof out)) {
-      put(m);
-      m = 0;
+  int16_t c = col;
+  for (uint16_t i = 0; i < n; i = static_cast<uint16_t>(i + 64)) {
+    const char* b = run + i;
+    uint16_t len = n - i < 64 ? static_cast<uint16_t>(n - i) : 64;
+    uint64_t todo = specials(b);
+    if (len < 64) todo &= (uint64_t{1} << len) - 1;
+    uint16_t pos = 0;
+    for (;;) {
+      if (m + 64 + MAXLINE + 2 > static_cast<int>(sizeof out)) {
+        put(m);
+        m = 0;
+      }
+      auto k = static_cast<uint16_t>(todo ? std::countr_zero(todo) : len);
+      std::memcpy(out + m, b + pos, 64);
+      clib::polls(1, static_cast<uint16_t>(k - pos));
+      m = static_cast<uint16_t>(m + k - pos);
+      c = static_cast<int16_t>(c + (k - pos) > MAXLINE + 1 ? MAXLINE + 1 : c + (k - pos));
+      if (!todo) break;
+      todo &= todo - 1;
+      pos = static_cast<uint16_t>(k + 1);
+      char sp = b[k];
+      if (sp == '\t') {
+        clib::poll(1);
+        const Fill& f = fill[c];
+        if (f.blanks <= 16) std::memcpy(out + m, blanks, 16);
+        else std::memset(out + m, ' ', f.blanks);
+        m = static_cast<uint16_t>(m + f.blanks);
+        c = f.next;
+      } else if (sp == '\r') {  // the newline, as fputc writes it
+        clib::poll(1);
+        out[m++] = '\r';
+        out[m++] = '\n';
+        c = 1;
+        // Its LF is no character (nor one in the next block, left alone).
+        if (pos < len && b[pos] == '\n') {
+          todo &= todo - 1;
+          pos++;
+        }
+      } else if (sp == clib::CTRL_Z) {
+        col = c;
+        put(m);
+        return false;
+      }  // else an LF alone, no character either
     }
-    uint16_t plain = stretch(p, end, m);
-    clib::polls(1, plain);
-    m = static_cast<uint16_t>(m + plain);
-    col = static_cast<int16_t>(col + plain > MAXLINE + 1 ? MAXLINE + 1 : col + plain);
-    p += plain;
-    if (plain == 16 || p == end) continue;
-    clib::poll(1);
-    if (*p == '\t') {
-      std::memset(out + m, ' ', fill[col].blanks);
-      m = static_cast<uint16_t>(m + fill[col].blanks);
-      col = fill[col].next;
-    } else {  // the newline, as fputc writes it
-      out[m++] = '\r';
-      out[m++] = '\n';
-      col = 1;
-    }
-    p++;
   }
+  col = c;
   put(m);
+  return true;
 }
 
 void prog_main(int16_t argc, char** argv) {
@@ -171,9 +197,9 @@ void prog_main(int16_t argc, char** argv) {
   bool runs = clib::iscons(clib::STDOUT) == 0;
   col = 1;
   for (;;) {
-    uint16_t n = runs ? clib::textheld(clib::STDIN, run, sizeof run) : 0;
+    uint16_t n = runs ? clib::readheld(clib::STDIN, run, RUN) : 0;
     if (n > 0) {
-      expand(n);
+      if (!expand(n)) break;
       continue;
     }
     int16_t c = clib::fgetc(clib::STDIN);

@@ -2,7 +2,7 @@
 // this process.  Input: one flag byte (bit 0: substitute every match), then
 // "pattern\nreplacement\nline\nline...".  On short lines every answer of the
 // matcher is checked against a plain backtracking walk of the compiled
-// pattern.
+// pattern; on every line the finder's automaton must answer as the walk.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ int16_t cells(const patcell* p, int j) {
     case pattern::LITCHAR: return 2;
     case pattern::CCL:
     case pattern::NCCL: return static_cast<int16_t>(p[j + 1] + 2);
-    case pattern::CLOSURE: return 4;
+    case pattern::CLOSURE: return pattern::CLOSIZE;
     default: return 1;
   }
 }
@@ -62,7 +62,7 @@ struct Ref {
       case pattern::BOL: return i == 0 ? at(i, j + 1) : -1;
       case pattern::EOL: return i == s.size() ? at(i, j + 1) : -1;
       case pattern::CLOSURE: {
-        int elem = j + 4, after = elem + cells(p, elem);
+        int elem = j + pattern::CLOSIZE, after = elem + cells(p, elem);
         size_t k = i;
         while (one(k, elem)) k++;
         for (size_t m = k + 1; m-- > i;) {
@@ -76,8 +76,22 @@ struct Ref {
   }
 };
 
+// check_automaton: the automaton answers got for line, and for line
+// followed by a 0 and anything (it reads up to the 0).
+void check_automaton(const std::string& line, patcell* pat, int16_t got) {
+  std::string tail = line + '\0' + line;
+  for (size_t n : {line.size(), tail.size()}) {
+    int16_t fast = pattern::matchtext(tail.data(), static_cast<int16_t>(n), pat);
+    if (fast != got) {
+      std::fprintf(stderr, "matchtext \"%s\" (%zu): %d, the walk says %d\n", line.c_str(), n, fast, got);
+      std::abort();
+    }
+  }
+}
+
 void check_line(const std::string& line, patcell* pat) {
   int16_t got = pattern::matchline(line.c_str(), pat);
+  check_automaton(line, pat, got);
   if (line.size() > REF_LINE) return;
   Ref ref{line, pat};
   bool want = false;
@@ -149,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string wide = rest.substr(0, LONG_LINE);
   for (char& c : wide)
     if (c == '\n') c = ' ';
-  pattern::matchline(wide.c_str(), pat);
+  check_automaton(wide, pat, pattern::matchline(wide.c_str(), pat));
 
   scriva::storeclear();
   for (const std::string& l : lines)

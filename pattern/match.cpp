@@ -11,21 +11,19 @@
 // later position inside it ends, so each closure remembers its last run.
 //
 // Lines are taken up to 32767 characters, the reach of a 16-bit position;
-// the editor and the finder hold far shorter ones.
+// the editor and the finder hold far shorter ones.  The prefilter
+// (prefilter.cpp) chooses the starts; the finder's automaton
+// (automaton.cpp) asks the walk only when its table is full.
 #include <bit>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-#include "pattern/pattern.h"
+#include "pattern/walker.h"
 
-namespace pattern {
+namespace pattern::walker {
 
 namespace {
 
-constexpr int32_t MAXLEN = 32767;
 // Lines up to this length use the fixed table of failed pairs; longer
 // ones (rare) borrow host memory that is kept for later lines.
 constexpr int32_t FIXEDLINE = 256;
@@ -37,8 +35,9 @@ std::vector<uint64_t> widebits;
 // The current line and what is known about the pattern for it.
 const char* mline;
 int16_t mlen;
-int16_t patlen;     // cells before the end of pattern
-bool hasclosure;
+int16_t npat;       // cells before the end of pattern
+bool closures;      // the pattern has a closure
+uint32_t nchecks;   // patterns checked so far
 uint64_t* visited;  // nullptr until the first walk of this line
 int32_t width;      // positions per element row: mlen + 1
 
@@ -54,14 +53,14 @@ int16_t nheaders;
 
 int16_t chr(int16_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
 
-// inclass: 1 when c is one of the members after the count at k.
+}  // namespace
+
 int16_t inclass(int16_t c, const patcell* pat, int16_t k) {
   for (int16_t m = pat[k]; m > 0; --m)
     if (pat[k + m] == c) return 1;
   return 0;
 }
 
-// patsiz: cells of the element at j.
 int16_t patsiz(const patcell* pat, int16_t j) {
   switch (pat[j]) {
     case LITCHAR: return 2;
@@ -70,10 +69,12 @@ int16_t patsiz(const patcell* pat, int16_t j) {
     case EOL: return 1;
     case CCL:
     case NCCL: return static_cast<int16_t>(pat[j + 1] + 2);
-    case CLOSURE: return 4;
+    case CLOSURE: return CLOSIZE;
     default: fatal("in patsiz: can't happen\n");
   }
 }
+
+namespace {
 
 // omatch: matches the element at j against the line at i; 1 and i moved
 // past what it took, or 0.
@@ -98,10 +99,11 @@ bool repeatable(patcell code) {
   return code == LITCHAR || code == ANY || code == CCL || code == NCCL;
 }
 
-// check: checks the pattern's structure, so that the walk can never leave
-// the cells, and notes its length and closures.
+}  // namespace
+
 void check(const patcell* pat) {
-  hasclosure = false;
+  ++nchecks;
+  closures = false;
   nheaders = 0;
   int16_t j = 0, lastcl = -1;
   while (j < PATBUF && pat[j] != ENDPAT) {
@@ -110,9 +112,9 @@ void check(const patcell* pat) {
       fatal("in patsiz: can't happen\n");
     int32_t size = patsiz(pat, j);
     if (code == CLOSURE) {
-      if (j + 4 >= PATBUF || !repeatable(pat[j + 4]) || pat[j + 2] != lastcl)
+      if (j + CLOSIZE >= PATBUF || !repeatable(pat[j + CLOSIZE]) || pat[j + PREVCL] != lastcl)
         fatal("in patsiz: can't happen\n");
-      hasclosure = true;
+      closures = true;
       headers[nheaders++] = j;
       lastcl = j;
     }
@@ -120,21 +122,30 @@ void check(const patcell* pat) {
     j = static_cast<int16_t>(j + size);
   }
   if (j >= PATBUF) fatal("in patsiz: can't happen\n");
-  patlen = j;
+  npat = j;
 }
 
-// begin: takes a new line; what was learnt about the last one is dropped
-// at the first walk.
-void begin(const char* line) {
-  mline = line;
-  mlen = static_cast<int16_t>(strnlen(line, MAXLEN));
+uint32_t checks() { return nchecks; }
+int16_t patlen() { return npat; }
+bool hasclosure() { return closures; }
+
+// What was learnt about the last line is dropped at the first walk.
+void begin(const char* text, int16_t len) {
+  mline = text;
+  mlen = len;
   visited = nullptr;
 }
+
+const char* line() { return mline; }
+int16_t linelen() { return mlen; }
+bool wrote() { return closures && visited != nullptr; }
+
+namespace {
 
 // clearvisited: an empty table of failed pairs for the current line.
 void clearvisited() {
   width = mlen + 1;
-  size_t words = (static_cast<size_t>(patlen) * static_cast<size_t>(width) + WORDBITS - 1) / WORDBITS;
+  size_t words = (static_cast<size_t>(npat) * static_cast<size_t>(width) + WORDBITS - 1) / WORDBITS;
   if (words <= sizeof fixedbits / sizeof fixedbits[0]) {
     visited = fixedbits;
   } else {
@@ -158,7 +169,7 @@ bool failed_before(int16_t j, int16_t p) {
 int16_t greedy(int16_t p, const patcell* pat, int16_t header) {
   Run& r = runs[header];
   if (r.lo >= 0 && p >= r.lo && p <= r.hi) return r.hi;
-  int16_t elem = static_cast<int16_t>(header + 4);
+  int16_t elem = static_cast<int16_t>(header + CLOSIZE);
   int16_t k = p;
   while (chr(k) != 0 && omatch(k, pat, elem)) {
     if (k == r.lo) {
@@ -190,227 +201,63 @@ int16_t last_untried(int16_t j, int16_t lo, int16_t hi) {
 // continuation has not failed before (the walk would fail at once at each
 // of the others); false, with COUNT 0, when there is none.
 bool settle(patcell* pat, int16_t header, int16_t top) {
-  auto elem = static_cast<int16_t>(header + 4);
+  auto elem = static_cast<int16_t>(header + CLOSIZE);
   auto after = static_cast<int16_t>(elem + patsiz(pat, elem));
-  patcell start = pat[header + 3];
+  patcell start = pat[header + START];
   if (pat[after] == ENDPAT) {
-    pat[header + 1] = top;
+    pat[header + COUNT] = top;
     return true;
   }
   int16_t p = last_untried(after, start, static_cast<int16_t>(start + top));
-  pat[header + 1] = static_cast<patcell>(p < 0 ? 0 : p - start);
+  pat[header + COUNT] = static_cast<patcell>(p < 0 ? 0 : p - start);
   return p >= 0;
 }
 
-// walk: the anchored match from `from` on the prepared line; the end of
-// the match or -1.
+}  // namespace
+
 int16_t walk(int16_t from, patcell* pat) {
-  if (hasclosure && visited == nullptr) {
+  if (closures && visited == nullptr) {
     clearvisited();
     for (int16_t k = 0; k < nheaders; ++k) runs[headers[k]].lo = -1;
   }
   int16_t offset = from, j = 0, stack = -1;
   while (pat[j] != ENDPAT) {
     bool ok;
-    if (hasclosure && failed_before(j, offset)) {
+    if (closures && failed_before(j, offset)) {
       ok = false;
     } else if (pat[j] == CLOSURE) {
       stack = j;
-      pat[j + 3] = offset;
+      pat[j + START] = offset;
       ok = settle(pat, j, static_cast<int16_t>(greedy(offset, pat, j) - offset));
-      offset = static_cast<int16_t>(offset + pat[j + 1]);
-      j = static_cast<int16_t>(j + 4);
+      offset = static_cast<int16_t>(offset + pat[j + COUNT]);
+      j = static_cast<int16_t>(j + CLOSIZE);
     } else {
       ok = omatch(offset, pat, j);
     }
     if (!ok) {
       // Back to the latest closure that can give back a character.
       for (;;) {
-        while (stack >= 0 && pat[stack + 1] <= 0) stack = pat[stack + 2];
+        while (stack >= 0 && pat[stack + COUNT] <= 0) stack = pat[stack + PREVCL];
         if (stack < 0) return -1;
-        if (settle(pat, stack, static_cast<int16_t>(pat[stack + 1] - 1))) break;
+        if (settle(pat, stack, static_cast<int16_t>(pat[stack + COUNT] - 1))) break;
       }
-      j = static_cast<int16_t>(stack + 4);
-      offset = static_cast<int16_t>(pat[stack + 3] + pat[stack + 1]);
+      j = static_cast<int16_t>(stack + CLOSIZE);
+      offset = static_cast<int16_t>(pat[stack + START] + pat[stack + COUNT]);
     }
     j = static_cast<int16_t>(j + patsiz(pat, j));
   }
   return offset;
 }
 
-// What matchline knows about the pattern it saw last.  The required
-// literals are those not repeated by a closure; consecutive ones form a
-// run.  Every match holds the runs in order, apart, so a line without them
-// cannot match; and when only elements of width one come before the
-// first run, a match can start only that many characters before it.
-struct Plan {
-  int16_t len = -1;          // cells before the end of pattern; -1: no plan
-  patcell cells[PATBUF];     // the pattern as the plan was made (and walked)
-  bool usable;               // every required literal is a byte 1..255
-  bool plain;                // the pattern is its one run and nothing else
-  int16_t lead;              // elements before the first run, or -1
-  int16_t nruns;
-  int16_t runat[PATBUF];     // start of each run in lits
-  int16_t runlen[PATBUF];
-  char lits[PATBUF];
-  bool takes[256];           // a first class: the characters it takes
-};
-Plan plan;
+}  // namespace pattern::walker
 
-// fits: the pattern is the one the plan was made for.
-bool fits(const patcell* pat) {
-  return plan.len >= 0 &&
-         std::memcmp(pat, plan.cells, static_cast<size_t>(plan.len + 1) * sizeof(patcell)) == 0;
-}
-
-// remember: keeps the pattern's cells, with what the walk wrote into them.
-void remember(const patcell* pat) {
-  std::memcpy(plan.cells, pat, static_cast<size_t>(patlen + 1) * sizeof(patcell));
-  plan.len = patlen;
-}
-
-// make_plan: checks the pattern and finds its runs.
-void make_plan(const patcell* pat) {
-  check(pat);
-  plan.usable = true;
-  plan.lead = -1;
-  plan.nruns = 0;
-  int16_t nlits = 0, elems = 0, before = 0;
-  bool repeated = false, inrun = false, fixed = true;
-  for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
-    patcell code = pat[j];
-    if (code == CLOSURE) {
-      repeated = true;
-      inrun = false;
-      fixed = false;
-      continue;
-    }
-    ++elems;
-    if (repeated) {
-      repeated = false;
-      inrun = false;
-    } else if (code == LITCHAR) {
-      if (pat[j + 1] < 1 || pat[j + 1] > 255) plan.usable = false;
-      if (!inrun) {
-        if (plan.nruns == 0 && fixed) plan.lead = before;
-        plan.runat[plan.nruns] = nlits;
-        plan.runlen[plan.nruns++] = 0;
-        inrun = true;
-      }
-      plan.lits[nlits++] = static_cast<char>(pat[j + 1]);
-      ++plan.runlen[plan.nruns - 1];
-    } else {
-      inrun = false;
-      if (plan.nruns == 0) {
-        if (code == ANY || code == CCL || code == NCCL) ++before;
-        else if (j != 0) fixed = false;
-      }
-    }
-  }
-  plan.plain = plan.nruns == 1 && plan.runlen[0] == elems;
-  if (pat[0] == CCL || pat[0] == NCCL) {
-    bool want = pat[0] == CCL;
-    for (bool& t : plan.takes) t = !want;
-    for (int16_t m = 1; m <= pat[1]; ++m)
-      if (pat[1 + m] >= 0 && pat[1 + m] <= 255) plan.takes[pat[1 + m]] = want;
-  }
-  remember(pat);
-}
-
-// find: the first position from `from` on at which run r stands, or -1.
-// Sixteen positions at a time are screened by the run's first and last
-// characters; only those that have both are compared in full.
-int16_t find(int32_t from, int16_t r) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
-  const char* lit = plan.lits + plan.runat[r];
-  int32_t n = plan.runlen[r], last = mlen - n, p = from;
-  auto same = [lit, n](int32_t at) {
-    for (int32_t k = 0; k < n; ++k)
-      if (mline[at + k] != lit[k]) return false;
-    return true;
-  };
-  auto head = static_cast<unsigned char>(lit[0]), tail = static_cast<unsigned char>(lit[n - 1]);
-  for (; p <= last; p += 16) {
-    // The last sixteen end at the end of the line, going back over
-    // positions screened already (or before from), which are not taken.
-    if (p + 15 > last) {
-      if (last < 15) break;
-      p = last - 15;
-    }
-    bytes16 x, y;
-    std::memcpy(&x, mline + p, 16);
-    std::memcpy(&y, mline + p + n - 1, 16);
-    bytes16 hit = (x == head) & (y == tail);
-#if defined(__SSE2__)
-    __m128i h;
-    std::memcpy(&h, &hit, 16);
-    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(h)); m; m &= m - 1) {
-      int32_t b = std::countr_zero(m);
-      if (p + b >= from && same(p + b)) return static_cast<int16_t>(p + b);
-    }
-#else
-    uint64_t half[2];
-    std::memcpy(half, &hit, 16);
-    if ((half[0] | half[1]) == 0) continue;
-    unsigned char at[16];
-    std::memcpy(at, &hit, 16);
-    for (int32_t b = 0; b < 16; ++b)
-      if (at[b] && p + b >= from && same(p + b)) return static_cast<int16_t>(p + b);
-#endif
-  }
-  for (; p <= last; ++p)
-    if (static_cast<unsigned char>(mline[p]) == head && same(p)) return static_cast<int16_t>(p);
-  return -1;
-}
-
-// scan: whether the planned pattern matches the line anywhere.  A pair
-// that failed from one start fails from every later start too, so the
-// table of failed pairs serves the whole line.
-int16_t scan(patcell* pat) {
-  int16_t first = -1;
-  if (plan.usable) {
-    int32_t p = 0;
-    for (int16_t r = 0; r < plan.nruns; ++r) {
-      int16_t q = find(p, r);
-      if (q < 0) return 0;
-      if (r == 0) first = q;
-      p = q + plan.runlen[r];
-    }
-    if (plan.plain) return 1;
-  }
-  if (pat[0] == BOL) return walk(0, pat) >= 0;
-  if (plan.usable && plan.lead >= 0) {
-    for (int16_t q = first; q >= 0; q = find(q + 1, 0))
-      if (q >= plan.lead && walk(static_cast<int16_t>(q - plan.lead), pat) >= 0) return 1;
-    return 0;
-  }
-  if (pat[0] == CCL || pat[0] == NCCL) {
-    for (int16_t i = 0; i < mlen; ++i)
-      if (plan.takes[chr(i)] && walk(i, pat) >= 0) return 1;
-    return 0;
-  }
-  for (int16_t i = 0;; ++i) {
-    if (walk(i, pat) >= 0) return 1;
-    if (i >= mlen) return 0;
-  }
-}
-
-}  // namespace
+namespace pattern {
 
 int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
-  check(pat);
-  plan.len = -1;  // the walk below may leave the cells unlike the plan's
-  begin(line);
-  if (from < 0 || from > mlen) return -1;
-  return walk(from, pat);
-}
-
-int16_t matchline(const char* line, patcell* pat) {
-  if (!fits(pat)) make_plan(pat);
-  begin(line);
-  int16_t r = scan(pat);
-  if (hasclosure && visited != nullptr) remember(pat);
-  return r;
+  walker::check(pat);
+  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
+  if (from < 0 || from > walker::linelen()) return -1;
+  return walker::walk(from, pat);
 }
 
 }  // namespace pattern

@@ -70,15 +70,17 @@ bool patclass(const char* text, int16_t& i, patcell* pat, int16_t& j) {
 // the header's position.
 int16_t patstar(patcell* pat, int16_t& j, int16_t& lastj, int16_t lastcl) {
   for (int16_t k = static_cast<int16_t>(j - 1); k >= lastj; --k) {
-    int16_t to = static_cast<int16_t>(k + 4);
+    int16_t to = static_cast<int16_t>(k + CLOSIZE);
     add(pat[k], pat, to);
   }
-  j = static_cast<int16_t>(j + 4);
+  j = static_cast<int16_t>(j + CLOSIZE);
   int16_t header = lastj;
-  add(CLOSURE, pat, lastj);
-  add(0, pat, lastj);
-  add(lastcl, pat, lastj);
-  add(0, pat, lastj);
+  patcell cells[CLOSIZE];
+  cells[0] = CLOSURE;
+  cells[COUNT] = 0;
+  cells[PREVCL] = static_cast<patcell>(lastcl);
+  cells[START] = 0;
+  for (patcell c : cells) add(c, pat, lastj);
   return header;
 }
 

@@ -27,6 +27,15 @@ constexpr patcell NCCL = '~';
 constexpr patcell CLOSURE = '*';
 constexpr patcell ENDPAT = 0;
 
+// A closure header: the code, then these cells, then the repeated element.
+// COUNT (characters the closure covers now) and START (line position where
+// it began) are written by the walk; PREVCL links to the closure before it
+// (-1 for none), the walk's backtracking stack.
+constexpr int16_t COUNT = 1;
+constexpr int16_t PREVCL = 2;
+constexpr int16_t START = 3;
+constexpr int16_t CLOSIZE = 4;  // cells of the header
+
 // patcomp: compiles text[from..] up to an unescaped delim (or the end) into
 // pat; returns the index of the character that ended it, or ST_ERR.
 int16_t patcomp(const char* text, int16_t from, int16_t delim, patcell* pat);
@@ -35,6 +44,21 @@ int16_t patcomp(const char* text, int16_t from, int16_t delim, patcell* pat);
 int16_t matchline(const char* line, patcell* pat);
 // matchfrom: end of the match that starts exactly at from, or -1.
 int16_t matchfrom(const char* line, int16_t from, patcell* pat);
+// matchtext: matchline's answer for the line text[0..len) (read up to a 0
+// in it, as matchline would), given by a finite automaton made from the
+// pattern; the walk answers when the automaton's table is full.
+int16_t matchtext(const char* text, int16_t len, patcell* pat);
+// seek: the first position in text[0..len) at which the pattern's needle
+// stands, the literal that every match holds; 0 when the pattern has no
+// needle, -1 when the needle is not there (then no line in text matches).
+int32_t seek(const char* text, int32_t len, patcell* pat);
+
+// The automaton's table: at most AUTOMEM bytes, taken once.
+constexpr int32_t AUTOMEM = 256 * 1024;
+// automaton_states: states in the table now; automaton_resets: how often
+// it filled up and began anew.  For tests and benchmarks.
+int32_t automaton_states();
+int32_t automaton_resets();
 
 // bufadd: stores c at buf[j++] while j < max; 1, or 0 when full.
 int16_t bufadd(int16_t c, char* buf, int16_t& j, int16_t max);

@@ -36,6 +36,9 @@ TEST_P(Matches, LineAndExtent) {
   Compiled c = compile(k.pat);
   EXPECT_EQ(pattern::matchline(k.line.c_str(), c.cells.data()), k.anywhere)
       << k.pat << " in " << k.line;
+  EXPECT_EQ(pattern::matchtext(k.line.data(), static_cast<int16_t>(k.line.size()), c.cells.data()),
+            k.anywhere)
+      << k.pat << " in " << k.line << " (automaton)";
   EXPECT_EQ(pattern::matchfrom(k.line.c_str(), k.from, c.cells.data()), k.end)
       << k.pat << " from " << k.from << " in " << k.line;
 }

@@ -14,6 +14,10 @@ namespace {
 
 using pattern::patcell;
 
+int16_t by_automaton(const std::string& line, std::vector<patcell>& pat) {
+  return pattern::matchtext(line.data(), static_cast<int16_t>(line.size()), pat.data());
+}
+
 int size_of(const patcell* p, int j) {
   switch (p[j]) {
     case 'c': return 2;
@@ -53,19 +57,19 @@ int walk_from(const std::string& s, int from, std::vector<patcell> pat) {
   while (p[j] != 0) {
     if (p[j] == '*') {
       stack = j;
-      j += 4;
+      j += pattern::CLOSIZE;
       int k = offset;
       while (k < static_cast<int>(s.size()) && one(s, k, p, j)) {
       }
-      p[stack + 1] = static_cast<patcell>(k - offset);
-      p[stack + 3] = static_cast<patcell>(offset);
+      p[stack + pattern::COUNT] = static_cast<patcell>(k - offset);
+      p[stack + pattern::START] = static_cast<patcell>(offset);
       offset = k;
     } else if (!one(s, offset, p, j)) {
-      while (stack >= 0 && p[stack + 1] <= 0) stack = p[stack + 2];
+      while (stack >= 0 && p[stack + pattern::COUNT] <= 0) stack = p[stack + pattern::PREVCL];
       if (stack < 0) return -1;
-      --p[stack + 1];
-      j = stack + 4;
-      offset = p[stack + 3] + p[stack + 1];
+      --p[stack + pattern::COUNT];
+      j = stack + pattern::CLOSIZE;
+      offset = p[stack + pattern::START] + p[stack + pattern::COUNT];
     }
     j += size_of(p, j);
   }
@@ -112,6 +116,7 @@ TEST(Walk, AgreesWithPlainBacktracking) {
       std::string line = random_line(rng);
       ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
           << text << " in " << line;
+      ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
       for (int from = 0; from <= static_cast<int>(line.size()); ++from)
         ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
                   walk_from(line, from, fresh))
@@ -137,6 +142,7 @@ TEST(Walk, AgreesOnLongerLines) {
     for (int n = len(rng); n > 0; --n) line += rare(rng) == 0 ? 'b' : 'a';
     ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
         << text << " in " << line;
+    ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
     for (int from = 0; from <= static_cast<int>(line.size()); from += 5)
       ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
                 walk_from(line, from, fresh))
@@ -177,6 +183,7 @@ TEST(Walk, AgreesOnLiteralRuns) {
       std::string line = random_line(rng, 0, 40);
       ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
           << text << " in " << line;
+      ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
       if (l % 3 != 0) continue;
       for (int from = 0; from <= static_cast<int>(line.size()); ++from)
         ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
@@ -232,6 +239,7 @@ TEST(Walk, LiteralRunCases) {
     ASSERT_GE(pattern::patcomp(k.pat, 0, 0, pat.data()), 0) << k.pat;
     EXPECT_EQ(pattern::matchline(k.line, pat.data()), k.anywhere) << k.pat << " in " << k.line;
     EXPECT_EQ(walk_line(k.line, pat), k.anywhere) << k.pat << " in " << k.line << " (plain walk)";
+    EXPECT_EQ(by_automaton(k.line, pat), k.anywhere) << k.pat << " in " << k.line << " (automaton)";
   }
 }
 

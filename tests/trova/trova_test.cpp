@@ -99,6 +99,43 @@ TEST(Trova, ManyLinesFromAFile) {
   EXPECT_TRUE(r.out == rest) << r.out.size() << " bytes";
 }
 
+// The input is taken in runs of what its buffer holds (4096 bytes) and
+// the needle sought over a whole run: lines and pieces of long lines that
+// cross from one run to the next, a needle across a piece boundary, a 0,
+// a Ctrl-Z, a lone LF and a lone CR inside a line.  FILL is 4095 bytes of lines without the
+// needle, so that what follows it crosses the first run's end.
+const std::string FILL = [] {
+  std::string f;
+  while (f.size() + 13 + 3 <= 4095) f += "alpha delta\r\n";
+  return f + std::string(4095 - f.size() - 2, 'x') + "\r\n";
+}();
+const std::string X190(190, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Selects,
+    testing::Values(
+        Case{{"zebra"}, FILL + "a zebra\r\nb\r\n", "a zebra\r\n"},
+        Case{{"~zebra"}, FILL + "a zebra\r\nb\r\n", FILL + "b\r\n"},
+        Case{{"zebra'"}, FILL + X190 + "zebra\r\n", ""},
+        Case{{"~zebra"}, FILL + X190 + "zebra\r\n", FILL + X190 + "ze\r\nbra\r\n"},
+        Case{{"bra"}, FILL + X190 + "zebra\r\n", "bra\r\n"},
+        Case{{"\"bra"}, FILL + X190 + "ze" + X190 + "xxbra\r\n", "bra\r\n"},
+        Case{{"zebra"}, FILL + std::string("ab\0zebra\r\n", 10) + "zebra\r\n", "zebra\r\n"},
+        Case{{"ab'"}, FILL + std::string("ab\0zebra\r\n", 10), "ab\r\n"},
+        Case{{"~q"}, FILL + std::string("ab\0zebra\r\n", 10), FILL + "ab\r\n"},
+        Case{{"zebra"}, FILL + "ze\x1a" "zebra\r\nzebra", "zebra\r\nzebra\r\n"},
+        Case{{"~q"}, FILL + "ze\x1a" "bra\r\n\x1a" "zebra\r\n", FILL + "ze\r\nbra\r\n"},
+        // A lone LF or CR among the bytes: the run is read as text reading
+        // reads it.  And a CR LF whose LF starts the next run.
+        Case{{"abcd"}, FILL + "ab\ncd\r\nzebra\r\n", "abcd\r\n"},
+        Case{{"~q"}, FILL + "ab\rcd\r\n", FILL + "ab\r\ncd\r\n"},
+        Case{{"~q"}, FILL.substr(0, 4093) + "xx\r\nzebra\r\n", FILL.substr(0, 4093) + "xx\r\nzebra\r\n"},
+        Case{{"\"zebra"}, FILL.substr(0, 4093) + "xx\r\nzebra\r\n", "zebra\r\n"},
+        Case{{"\"'"}, FILL.substr(0, 4093) + "xx\r\nzebra\r\n", ""},
+        Case{{"a*a*a*[bc][bc]'"}, FILL + std::string(300, 'a') + "cc\r\n" + std::string(188, 'a') + "cc\r\n",
+             std::string(108, 'a') + "cc\r\n" +
+                 std::string(188, 'a') + "cc\r\n"}));
+
 // The closures that make a plain backtracker explode.
 TEST(Trova, ManyClosuresOnLongLines) {
   std::string input;
