@@ -2,9 +2,10 @@
 // a regular file, a pipe or a device other than a terminal are held and
 // written out in large pieces, reads from a regular file or a pipe are
 // served from a read-ahead buffer.  Held bytes go out before the host is
-// asked for any other transfer, move, open or close, so every stream's
-// bytes reach their files in the order the runtime wrote them, and before
-// any wait for input; a read the read-ahead can serve asks the host nothing.
+// asked for any other write, move, open or close, so every stream's bytes
+// reach their files in the order the runtime wrote them, before a read of
+// the file that holds them and before any read that may wait for input; a
+// read the read-ahead can serve asks the host nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,10 +172,11 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
       continue;
     }
     if (got > 0 && s->cache != Cache::file) break;
-    // Held bytes go out before the host is asked for anything: a read from
-    // the read-ahead touches no file, but one from the host may wait on a
-    // partner that looks at them.
-    write_out();
+    // Held bytes go out before the host is asked for anything that may
+    // wait: a pipe, a socket or a device may wait on a partner that looks
+    // at them.  A regular file never waits, and bytes held for it went out
+    // above, so reading one keeps another file's bytes held.
+    if (s->cache != Cache::file) write_out();
     // A large read that the read-ahead has nothing for goes straight into
     // the caller's buffer: through the cache it would only cost a copy.
     bool straight = !cached || static_cast<uint32_t>(n - got) >= DIRECT_SIZE;

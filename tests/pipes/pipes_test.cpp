@@ -35,6 +35,14 @@ std::string xored(const std::string& s, char key) {
   return r;
 }
 
+// A piece that ends where the runtime's host pieces of 512 bytes end: the
+// bytes that have arrived are taken without a wait for more.
+std::string lines_of_512s() {
+  std::string s;
+  for (int i = 0; i < 16; i++) s += "err" + std::string(59, 'a' + i) + "\r\n";
+  return s;
+}
+
 std::string editor_dir() {
   std::string d = temp_dir();
   write_file(d + "/t.txt", "one\r\ntwo\r\nthree\r\n");
@@ -44,11 +52,15 @@ std::string editor_dir() {
 const std::vector<Dialogue>& dialogues() {
   static const std::vector<Dialogue> all = {
       {"TROVA", "TROVA", {"err"},
-       {{"err1\r\n", "err1\r\n"}, {"fine\r\nerr2\r\n", "err2\r\n"}, {"err3\r\n", "err3\r\n"}}},
+       {{"err1\r\n", "err1\r\n"}, {"fine\r\nerr2\r\n", "err2\r\n"}, {"err3\r\n", "err3\r\n"},
+        {lines_of_512s(), lines_of_512s()}}},
       {"TROVA inverted", "TROVA", {"~err"}, {{"ok1\r\n", "ok1\r\n"}, {"err\r\nok2\r\n", "ok2\r\n"}}},
       {"BLANCO", "BLANCO", {}, {{"a\tb\r\n", "a       b\r\n"}, {"\tc\r\n", "        c\r\n"}}},
       // Raw bytes: each piece comes back enciphered before the next is sent.
-      {"VEXA", "VEXA", {"k"}, {{"abc", xored("abc", 'k')}, {"\r\nd", xored("\r\nd", 'k')}}},
+      {"VEXA", "VEXA", {"k"},
+       {{"abc", xored("abc", 'k')},
+        {"\r\nd", xored("\r\nd", 'k')},
+        {std::string(1024, 'z'), xored(std::string(1024, 'z'), 'k')}}},
       // One command at a time, each answered before the next is sent.
       {"SCRIVA", "SCRIVA", {"t.txt"},
        {{"2p0\r\n", "\x1b[2J*two\r\n"}, {"1p\r\n", "\x1b[2J*one\r\n"}, {"l\r\n", "    1\r\n"},
