@@ -124,19 +124,26 @@ TEST(Pipes, AReadThatFailsIsReported) {
 
 TEST(Pipes, StandardOutputAndErrorKeepTheirOrderInOnePipe) {
   // The same interleaving as into one file, lines of both streams taking
-  // turns, although output into a pipe is now held.
-  RunOptions o;
-  o.stderr_to_stdout = true;
-  auto r = run(program("clibprobe2"), {"mix", "300"}, "", o);
-  EXPECT_EQ(r.code, 0);
-  std::string expect;
-  for (int i = 0; i < 300; i++) {
-    char out[64];
-    std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
-    expect += out;
-    expect += "err " + std::to_string(i) + "\r\n";
+  // turns, although output into a pipe is now held; runs long enough to go
+  // out past the hold keep their place too.
+  struct {
+    int lines, run;
+  } const cases[] = {{300, 0}, {20, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " " << c.run);
+    RunOptions o;
+    o.stderr_to_stdout = true;
+    auto r = run(program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)}, "", o);
+    EXPECT_EQ(r.code, 0);
+    std::string expect;
+    for (int i = 0; i < c.lines; i++) {
+      char out[64];
+      std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
+      expect += out + std::string(c.run, 'r');
+      expect += "err " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);
   }
-  EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);
 }
 
 TEST(Pipes, OutputIntoAPipeIsWholeAtTheEnd) {
