@@ -2,9 +2,10 @@
 // a regular file, a pipe or a device other than a terminal are held and
 // written out in large pieces, reads from a regular file or a pipe are
 // served from a read-ahead buffer.  Held bytes go out before the host is
-// asked for any other transfer, move, open or close, so every stream's
-// bytes reach their files in the order the runtime wrote them, and before
-// any wait for input; a read the read-ahead can serve asks the host nothing.
+// asked for any other write, move, open or close, so every stream's bytes
+// reach their files in the order the runtime wrote them, before a read of
+// the file that holds them and before any read that may wait for input; a
+// read the read-ahead can serve asks the host nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,18 +193,22 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
       continue;
     }
     if (got > 0 && s->cache != Cache::file) break;
-    // Held bytes go out before the host is asked for anything: a read from
-    // the read-ahead touches no file, but one from the host may wait on a
-    // partner that looks at them.
-    write_out();
-    ssize_t r = cached ? os_read(s->os, s->ahead, CACHE_SIZE) : os_read(s->os, buf + got, n - got);
+    // Held bytes go out before the host is asked for anything that may
+    // wait: a pipe, a socket or a device may wait on a partner that looks
+    // at them.  A regular file never waits, and bytes held for it went out
+    // above, so reading one keeps another file's bytes held.
+    if (s->cache != Cache::file) write_out();
+    // A large read that the read-ahead has nothing for goes straight into
+    // the caller's buffer: through the cache it would only cost a copy.
+    bool straight = !cached || static_cast<uint32_t>(n - got) >= DIRECT_SIZE;
+    ssize_t r = straight ? os_read(s->os, buf + got, n - got) : os_read(s->os, s->ahead, CACHE_SIZE);
     if (r == 0) break;
     if (r < 0) {
       if (got == 0) return -1;
       s->read_error = true;
       break;
     }
-    if (cached) {
+    if (!straight) {
       s->apos = 0;
       s->alen = static_cast<uint32_t>(r);
     } else {
@@ -237,7 +242,7 @@ bool to_terminal(Slot& s, const char* buf, uint16_t n) {
 // failed since (the holding handle has had its read-ahead dropped); false
 // when the long way must be taken.
 bool join(int16_t h, const char* buf, uint16_t n) {
-  if (h != dirty || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
+  if (h != dirty || n >= DIRECT_SIZE || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
   hold(slots[h], buf, n);
   return true;
 }
@@ -255,9 +260,16 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   if (s->cache == Cache::term) return to_terminal(*s, buf, n) ? 0 : -1;
   if (!holds(*s)) return os_write(s->os, buf, n) ? 0 : -1;
   if (s->cache == Cache::file && s->alen > s->apos && !drop_ahead(*s)) return -1;
-  if (s->hlen + n > CACHE_SIZE) {
+  if (s->hlen + n > CACHE_SIZE || n >= DIRECT_SIZE) {
     write_out();
     if (reported(s->write_error)) return -1;
+  }
+  // A large write goes straight out after what was held before it: holding
+  // it would only cost a copy.
+  if (n >= DIRECT_SIZE) {
+    if (!os_write(s->os, buf, n)) return -1;
+    written(*s);
+    return 0;
   }
   if (!s->held) s->held = take_buffer();
   if (!s->held) {
@@ -274,10 +286,11 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
 int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
   if (join(h, buf, n)) return 0;  // all the pieces in one copy
   // What is never held goes out as it comes: the pieces of one run come at
-  // once, so they can go in one transfer.
+  // once, so they can go in one transfer.  So does a large run: held pieces
+  // would only be joined again, and it goes straight out.
   Slot* s = slot(h);
   if (s) classify(*s);
-  if (piece == 0 || (s && !holds(*s))) piece = n;
+  if (piece == 0 || (s && !holds(*s)) || n >= DIRECT_SIZE) piece = n;
   for (uint16_t done = 0; done < n;) {
     uint16_t k = n - done < piece ? static_cast<uint16_t>(n - done) : piece;
     if (write(h, buf + done, k) != 0) return -1;

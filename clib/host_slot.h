@@ -18,6 +18,9 @@ enum class Kind : uint8_t { free, file, nulldev };
 enum class Cache : uint8_t { unknown, none, term, device, flow, file };
 
 constexpr uint32_t CACHE_SIZE = 65536;
+// A transfer of at least this many bytes that the cache cannot serve at
+// once skips it: the host moves it straight to or from the caller's bytes.
+constexpr uint32_t DIRECT_SIZE = 16384;
 
 struct Slot {
   Kind kind;

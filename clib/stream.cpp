@@ -25,31 +25,42 @@ constexpr auto all_initial(std::index_sequence<I...>) {
 
 uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
 
-// fill: reads a buffer's worth in host pieces, stopping at a short piece;
-// the number of bytes now in the buffer.  A short piece of a file is its
-// end; a pipe or a device gives one whenever its writer is slower than
-// the reader, so there only an empty piece is the end.
-uint16_t fill(int16_t fd, Handle* h) {
-  if (host::flows(fd)) flush_all();
-  uint16_t got = 0;
-  while (got < h->size) {
-    uint16_t piece = min16(HOST_PIECE, h->size - got);
-    int32_t r = host::read(fd, h->buf + got, piece);
-    if (r < 0) {
-      h->state |= F_ERR;
-      h->short_fill = true;
-      break;
-    }
-    got = static_cast<uint16_t>(got + r);
-    if (r < piece) {
-      if (r == 0 || !host::flows(fd)) h->short_fill = true;
-      break;
-    }
+// fill_into: reads up to room bytes of fd into dst as a fill of h's buffer
+// does; the number read.  One host read stands for the pieces of at most
+// 512 bytes that a fill asks for: from a file it gives them all unless the
+// data ends, which is where a short piece would have come; from a pipe or
+// a device it gives what has arrived, so it never waits at a piece's end
+// while bytes are there to use.  A short read of a file is its end; a pipe
+// or a device reads short whenever its writer is slower than the reader,
+// so there only an empty read is the end.
+uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
+  bool flows = host::flows(fd);
+  if (flows) flush_all();
+  int32_t r = host::read(fd, dst, room);
+  if (r < 0) {
+    h->state |= F_ERR;
+    h->short_fill = true;
+    return 0;
   }
+  if (r < room && (r == 0 || !flows)) h->short_fill = true;
+  return static_cast<uint16_t>(r);
+}
+
+// fill: fills a buffer; the number of bytes now in it.
+uint16_t fill(int16_t fd, Handle* h) {
+  uint16_t got = fill_into(fd, h, h->buf, h->size);
   h->next = 0;
   h->end = got;
   h->use = got ? Use::input : Use::empty;
   return got;
+}
+
+// drained: the buffered handle, open, when it holds nothing and its input
+// has not ended, so that a fill would come next; else nullptr.
+Handle* drained(int16_t fd) {
+  Handle* h = open_handle(fd);
+  if (!h || h->short_fill || (h->use != Use::empty && h->use != Use::input) || h->next < h->end) return nullptr;
+  return h;
 }
 
 // to_output: turns a buffered handle holding unread input into an empty
@@ -296,6 +307,20 @@ uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   while (got < n) {
     if (uint16_t k = readheld(fd, buf + got, static_cast<uint16_t>(n - got))) {
+      got = static_cast<uint16_t>(got + k);
+      continue;
+    }
+    // Whole buffers' worth are read straight into the caller's bytes, as
+    // fills of the buffer and the copies out of it would give them.
+    uint16_t room = static_cast<uint16_t>(n - got);
+    if (Handle* h = drained(fd); h && room >= h->size) {
+      h->next = h->end = 0;
+      h->use = Use::empty;
+      uint16_t k = fill_into(fd, h, buf + got, static_cast<uint16_t>(room - room % h->size));
+      if (k == 0) {
+        h->state |= F_EOF;
+        break;
+      }
       got = static_cast<uint16_t>(got + k);
       continue;
     }

@@ -93,6 +93,11 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     // Plain bytes straight from the buffer, and the line ends there too (a
     // buffered handle is never the console); the rest as fgetc gives them.
     if (Handle* h = buffered_input(fd)) {
+      // The LF of the line end before is dropped here, without a search.
+      if (h->buf[h->next] == '\n') {
+        h->next++;
+        continue;
+      }
       uint16_t room = static_cast<uint16_t>(size - 1 - i);
       uint16_t have = static_cast<uint16_t>(h->end - h->next);
       uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);

@@ -41,7 +41,7 @@ TEST(Buffer, LongWritesGoOutAsFullBuffersWould) {
   } cases[] = {
       {32, 0, 31}, {32, 0, 32}, {32, 0, 33}, {32, 5, 27}, {32, 5, 100},
       {32, 31, 4096}, {32, 0, 5000}, {100, 0, 250}, {100, 99, 1}, {1000, 0, 2500},
-      {1000, 400, 600}, {1000, 1, 3000},
+      {1000, 400, 600}, {1000, 1, 3000}, {32, 5, 20000}, {32, 0, 40000}, {1000, 1, 30000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " " << c.before << " " << c.n);
@@ -61,6 +61,41 @@ TEST(Buffer, LongWritesGoOutAsFullBuffersWould) {
     EXPECT_EQ(clib::fgetc(fd), -1);  // the change of direction writes the rest out
     EXPECT_EQ(visible(path), expect + "!");
     EXPECT_EQ(clib::fclose(fd), 0);
+  }
+}
+
+TEST(Buffer, LongRawReadsGiveWhatFillsWould) {
+  // A raw read of several buffers' worth: the bytes, the end and the place
+  // of a later write as the buffer's fills and copies would leave them.
+  struct Case {
+    uint16_t size, first, n;
+    uint32_t file;
+  } cases[] = {
+      {32, 0, 100, 1000},   {32, 1, 100, 1000},     {32, 0, 64, 40},
+      {32, 0, 20000, 70000}, {4096, 5, 20000, 70000}, {4096, 0, 8192, 8192},
+      {4096, 0, 10000, 5000}, {4096, 3, 40000, 40003},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.first << " " << c.n << " " << c.file);
+    std::string text;
+    for (uint32_t i = 0; i < c.file; i++) text.push_back(static_cast<char>(i * 7 % 251));
+    std::string path = clibtest::temp_file(text);
+    int16_t fd = clib::fopen(path.c_str(), "r+");
+    ASSERT_EQ(clib::auxbuf(fd, c.size), 0);
+    std::string buf(c.n > c.first ? c.n : c.first, '\0');
+    ASSERT_EQ(clib::read(fd, buf.data(), c.first), c.first);
+    uint32_t want = c.file - c.first < c.n ? c.file - c.first : c.n;
+    ASSERT_EQ(clib::read(fd, buf.data(), c.n), want);
+    EXPECT_TRUE(buf.substr(0, want) == text.substr(c.first, want));
+    EXPECT_EQ(clib::ferror(fd), 0);
+    if (c.first + want == c.file) {
+      EXPECT_EQ(clib::read(fd, buf.data(), c.n), 0);
+    } else {
+      EXPECT_EQ(clib::fputc('#', fd), '#');
+      text[c.first + want] = '#';
+    }
+    EXPECT_EQ(clib::fclose(fd), 0);
+    EXPECT_TRUE(kittest::read_file(path) == text);
   }
 }
 

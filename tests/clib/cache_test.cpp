@@ -12,20 +12,30 @@
 namespace {
 
 TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
-  std::string dir = kittest::temp_dir();
-  kittest::RunOptions o;
-  o.stdout_file = dir + "/both";
-  o.stderr_to_stdout = true;
-  auto r = kittest::run(kittest::program("clibprobe2"), {"mix", "300"}, "", o);
-  EXPECT_EQ(r.code, 0);
-  std::string expect;
-  for (int i = 0; i < 300; i++) {
-    char out[64];
-    std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
-    expect += out;
-    expect += "err " + std::to_string(i) + "\r\n";
+  // Lines that fill the runtime's buffer exactly, alone or each followed
+  // by a run of whole buffers: one that the host layer holds, one long
+  // enough to go out past the hold.
+  struct {
+    int lines, run;
+  } const cases[] = {{300, 0}, {40, 96}, {20, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " " << c.run);
+    std::string dir = kittest::temp_dir();
+    kittest::RunOptions o;
+    o.stdout_file = dir + "/both";
+    o.stderr_to_stdout = true;
+    auto r = kittest::run(kittest::program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)},
+                          "", o);
+    EXPECT_EQ(r.code, 0);
+    std::string expect;
+    for (int i = 0; i < c.lines; i++) {
+      char out[64];
+      std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
+      expect += out + std::string(c.run, 'r');
+      expect += "err " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_TRUE(kittest::read_file(o.stdout_file) == expect) << kittest::read_file(o.stdout_file).substr(0, 200);
   }
-  EXPECT_TRUE(kittest::read_file(o.stdout_file) == expect) << kittest::read_file(o.stdout_file).substr(0, 200);
 }
 
 TEST(Cache, HeldOutputReachesItsFileBeforeTheProgramWaits) {

@@ -9,7 +9,9 @@
 //   keys N              N keys of the console, raw, one code a line
 //   fill N [K]          N (times K) bytes on standard output; the count of
 //                       failed fputc, the fclose result
-//   mix N               N lines each on standard output and error, in turn
+//   mix N [K]           N lines each on standard output and error, in turn;
+//                       with K, each output line followed by K bytes 'r' in
+//                       one write
 //   first               the first line of standard input
 //   ask                 a 32-byte question line, then the first line of
 //                       standard input
@@ -86,8 +88,12 @@ void prog_main(int16_t argc, char** argv) {
     clib::fprintf(clib::STDERR, "failed %d close %d\n", failed, clib::fclose(clib::STDOUT));
   } else if (is(mode, "mix")) {
     // Lines of 32 bytes fill standard output's buffer exactly.
+    static char run[32000];
+    uint16_t k = argc > 3 ? static_cast<uint16_t>(clib::atoi(argv[3])) : 0;
+    std::memset(run, 'r', sizeof run);
     for (int16_t i = 0; i < n; i++) {
       clib::printf("out %3d ......................\n", i);
+      if (k) clib::write(clib::STDOUT, run, k);
       clib::fprintf(clib::STDERR, "err %d\n", i);
     }
   } else if (is(mode, "first")) {

@@ -35,6 +35,14 @@ std::string xored(const std::string& s, char key) {
   return r;
 }
 
+// A piece that ends where the runtime's host pieces of 512 bytes end: the
+// bytes that have arrived are taken without a wait for more.
+std::string lines_of_512s() {
+  std::string s;
+  for (int i = 0; i < 16; i++) s += "err" + std::string(59, 'a' + i) + "\r\n";
+  return s;
+}
+
 std::string editor_dir() {
   std::string d = temp_dir();
   write_file(d + "/t.txt", "one\r\ntwo\r\nthree\r\n");
@@ -44,11 +52,15 @@ std::string editor_dir() {
 const std::vector<Dialogue>& dialogues() {
   static const std::vector<Dialogue> all = {
       {"TROVA", "TROVA", {"err"},
-       {{"err1\r\n", "err1\r\n"}, {"fine\r\nerr2\r\n", "err2\r\n"}, {"err3\r\n", "err3\r\n"}}},
+       {{"err1\r\n", "err1\r\n"}, {"fine\r\nerr2\r\n", "err2\r\n"}, {"err3\r\n", "err3\r\n"},
+        {lines_of_512s(), lines_of_512s()}}},
       {"TROVA inverted", "TROVA", {"~err"}, {{"ok1\r\n", "ok1\r\n"}, {"err\r\nok2\r\n", "ok2\r\n"}}},
       {"BLANCO", "BLANCO", {}, {{"a\tb\r\n", "a       b\r\n"}, {"\tc\r\n", "        c\r\n"}}},
       // Raw bytes: each piece comes back enciphered before the next is sent.
-      {"VEXA", "VEXA", {"k"}, {{"abc", xored("abc", 'k')}, {"\r\nd", xored("\r\nd", 'k')}}},
+      {"VEXA", "VEXA", {"k"},
+       {{"abc", xored("abc", 'k')},
+        {"\r\nd", xored("\r\nd", 'k')},
+        {std::string(1024, 'z'), xored(std::string(1024, 'z'), 'k')}}},
       // One command at a time, each answered before the next is sent.
       {"SCRIVA", "SCRIVA", {"t.txt"},
        {{"2p0\r\n", "\x1b[2J*two\r\n"}, {"1p\r\n", "\x1b[2J*one\r\n"}, {"l\r\n", "    1\r\n"},
@@ -112,19 +124,26 @@ TEST(Pipes, AReadThatFailsIsReported) {
 
 TEST(Pipes, StandardOutputAndErrorKeepTheirOrderInOnePipe) {
   // The same interleaving as into one file, lines of both streams taking
-  // turns, although output into a pipe is now held.
-  RunOptions o;
-  o.stderr_to_stdout = true;
-  auto r = run(program("clibprobe2"), {"mix", "300"}, "", o);
-  EXPECT_EQ(r.code, 0);
-  std::string expect;
-  for (int i = 0; i < 300; i++) {
-    char out[64];
-    std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
-    expect += out;
-    expect += "err " + std::to_string(i) + "\r\n";
+  // turns, although output into a pipe is now held; runs long enough to go
+  // out past the hold keep their place too.
+  struct {
+    int lines, run;
+  } const cases[] = {{300, 0}, {20, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " " << c.run);
+    RunOptions o;
+    o.stderr_to_stdout = true;
+    auto r = run(program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)}, "", o);
+    EXPECT_EQ(r.code, 0);
+    std::string expect;
+    for (int i = 0; i < c.lines; i++) {
+      char out[64];
+      std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
+      expect += out + std::string(c.run, 'r');
+      expect += "err " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);
   }
-  EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);
 }
 
 TEST(Pipes, OutputIntoAPipeIsWholeAtTheEnd) {
