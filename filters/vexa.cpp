@@ -14,7 +14,7 @@ constexpr int16_t KEYMAX = 81;
 // Program-wide state.  The key lives only here, for this run.
 char key[KEYMAX + 1];
 int16_t keylen;
-char run[4096];                  // input taken from the buffer at once
+char run[65024];                 // input taken at once: what the buffer holds, or a stretch of a file
 char stream[sizeof run + KEYMAX];  // the key over and over
 
 // combine: b[0..n) exclusive-or k[0..n), sixty-four bytes at a time,
@@ -70,14 +70,20 @@ void prog_main(int16_t argc, char** argv) {
   // not buffer it), so a run of input held in the buffer is taken,
   // enciphered and written at once: the same bytes, in fewer calls.
   bool runs = clib::iscons(clib::STDOUT) == 0;
+  // A regular file never keeps its reader waiting, so it is read a long
+  // stretch at a time (as that many one-byte reads would read it); other
+  // input is taken as it has arrived, so that a live pipe flows.
+  bool file = runs && clib::fileinfo(clib::STDIN) == clib::NAME_FILE;
   // The key repeated, so that a run is combined with one stretch of it.
   for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
   uint16_t i = 0;  // key position of the next byte
   for (;;) {
-    uint16_t n = runs ? clib::readheld(clib::STDIN, run, sizeof run) : 0;
+    uint16_t n = file ? clib::read(clib::STDIN, run, sizeof run) : runs ? clib::readheld(clib::STDIN, run, sizeof run) : 0;
+    if (file && n == 0) break;
     if (n == 0) {
       if (clib::read(clib::STDIN, run, 1) != 1) break;
-      n = 1;
+      // What that read brought into the buffer goes along with it.
+      n = static_cast<uint16_t>(1 + (runs ? clib::readheld(clib::STDIN, run + 1, sizeof run - 1) : 0));
     }
     clib::polls(1, n);
     // A device is never buffered: its bytes come here one at a time.
