@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "clib/names.h"
+#include "clib/shared.h"
 
 namespace clib {
 
@@ -17,7 +17,6 @@ constexpr int16_t STDOUT = 1;
 constexpr int16_t STDERR = 2;
 constexpr int16_t STDAUX = 3;
 constexpr int16_t STDPRN = 4;
-constexpr int16_t NHANDLES = 20;
 
 // Results.
 constexpr int16_t ENDFILE = -1;  // end of file, or a read that failed
@@ -92,7 +91,7 @@ int16_t iscons(int16_t fd);                         // 1 when the console
 // a failed read can be told from the end of the input.
 int16_t ferror(int16_t fd);
 // For a program that replaces files (second edition).  nameinfo: what
-// stands under name (names.h), or ERR.  realname: the name that name leads
+// stands under name (shared.h), or ERR.  realname: the name that name leads
 // to through symbolic links, 0 or ERR.  fcreate: a new file opened as by
 // "w", never over an existing name, and from its first moment readable by
 // no one whom file like does not admit (like null: the usual bits);
@@ -105,7 +104,7 @@ int16_t fcreate(const char* name, const char* like);
 // system would (for "w" the file itself keeps its name unless a case-blind
 // match exists).
 void set_dos_names(bool on);
-// fileinfo: what an open handle stands on, as a kind of names.h (a file, a
+// fileinfo: what an open handle stands on, as a kind of shared.h (a file, a
 // device, FIFO or socket), or ERR.  samefile: 1 when name, found as fopen
 // would find it and followed through links, is the very file fd is open
 // on; else 0.

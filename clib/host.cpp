@@ -95,7 +95,7 @@ int os_access(int16_t access) {
 // file is touched, so that an open refused for want of handles empties no
 // file.
 int16_t free_slot() {
-  for (int16_t h = 1; h < 20; h++)
+  for (int16_t h = 1; h < NHANDLES; h++)
     if (slots[h].kind == Kind::free) return h;
   return -1;
 }
@@ -117,7 +117,7 @@ int16_t create(const char* name, int16_t access) {
   const char* path = dos_path(name, true, found);
   int os = ::open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (os < 0) return -1;
-  emptied(slots[take_slot(h, os)]);
+  restart_readers(slots[take_slot(h, os)]);
   return h;
 }
 

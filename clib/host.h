@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "clib/names.h"
+#include "clib/shared.h"
 
 namespace clib::host {
 
@@ -40,14 +40,17 @@ int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
 // write_run: n bytes as writes of piece bytes each (the last one maybe
 // shorter) would go: where writes are held (everything but a terminal)
 // they are held like those writes; to a terminal they go in one transfer.
-// Stops at the first failure.
+// Stops at the first failure.  The runtime hands over whole buffers at
+// once but still speaks in its 512-byte host pieces: what reaches a file
+// before a failure (a full disk, a file-size limit) is then exactly what
+// those pieces would have brought.
 int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece);
 int16_t seek(int16_t h, int32_t offset, int16_t origin);
 // commit: writes out what the host layer holds for h (DOS's commit file);
 // 0, or -1 when held bytes could not be written.
 int16_t commit(int16_t h);
 int16_t devinfo(int16_t h);
-// fileinfo: what h is open on, as a kind of names.h; -1 when not open.
+// fileinfo: what h is open on, as a kind of shared.h; -1 when not open.
 int16_t fileinfo(int16_t h);
 // same_file: 1 when name, found as open finds it and followed through
 // links, is the very file h is open on; else 0.
@@ -56,7 +59,7 @@ int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);
 
 // Names, for a program that replaces a file.  nameinfo gives a kind and
-// facts (names.h), or -1 when the name cannot be looked at.
+// facts (shared.h), or -1 when the name cannot be looked at.
 int16_t nameinfo(const char* name);
 // realname: the name that name leads to through symbolic links (a link
 // that leads nowhere leads to the name it holds); -1 when the links loop
@@ -80,7 +83,11 @@ void watch_signals();
 void take_keyboard();
 bool keyboard_taken();
 bool key_waiting();
-int16_t read_key();  // a key code 0..255, or -1 when the keyboard is gone
+// read_key: a key code 0..255, or -1 when the keyboard is gone.  A key
+// with a character gives its code; one without (cursor and function keys)
+// gives 113 plus its BIOS scan code, modulo 256, as the original console
+// reported them.
+int16_t read_key();
 void give_back_keyboard();
 
 // End of the process with the code (held output written, terminal given back).

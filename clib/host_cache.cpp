@@ -20,7 +20,7 @@
 
 namespace clib::host {
 
-Slot slots[20] = {
+Slot slots[NHANDLES] = {
     {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
     {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
     {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
@@ -86,8 +86,8 @@ void give_back(char* b) {
   std::free(b);
 }
 
-// reported: a failure kept for the handle's next call, handed over once.
-bool reported(bool& failure) {
+// take_failure: hands over a failure kept for the handle's next call, once.
+bool take_failure(bool& failure) {
   bool was = failure;
   failure = false;
   return was;
@@ -101,9 +101,9 @@ bool drop_ahead(Slot& s) {
   return unread == 0 || ::lseek(s.os, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
-// written: after bytes went to the file of s, other handles on the same
-// file read it anew.
-void written(const Slot& s) {
+// drop_others_ahead: after bytes went to the file of s, the other handles
+// on that file drop their read-ahead, so that they read it anew.
+void drop_others_ahead(const Slot& s) {
   for (Slot& o : slots) {
     if (&o != &s && o.alen > o.apos && same_file(o, s)) drop_ahead(o);
   }
@@ -131,7 +131,7 @@ bool os_write(int os, const char* b, uint32_t n) {
 }  // namespace
 
 Slot* slot(int16_t h) {
-  if (h < 0 || h >= 20 || slots[h].kind == Kind::free) return nullptr;
+  if (h < 0 || h >= NHANDLES || slots[h].kind == Kind::free) return nullptr;
   return &slots[h];
 }
 
@@ -146,12 +146,12 @@ void write_out() {
   if (!os_write(s.os, s.held, n)) s.write_error = true;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   writing = 0;
-  written(s);
+  drop_others_ahead(s);
 }
 
-void emptied(Slot& s) {
+void restart_readers(Slot& s) {
   classify(s);
-  written(s);
+  drop_others_ahead(s);
 }
 
 void write_out_at_signal() {
@@ -172,7 +172,7 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
-  if (reported(s->read_error)) return -1;
+  if (take_failure(s->read_error)) return -1;
   classify(*s);
   bool cached = s->cache == Cache::file || s->cache == Cache::flow;
   if (cached && !s->ahead) s->ahead = take_buffer();
@@ -256,25 +256,25 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   if (s->kind == Kind::nulldev) return 0;
   if (dirty != h) write_out();
   classify(*s);
-  if (reported(s->write_error)) return -1;  // held bytes of this handle were lost
+  if (take_failure(s->write_error)) return -1;  // held bytes of this handle were lost
   if (s->cache == Cache::term) return to_terminal(*s, buf, n) ? 0 : -1;
   if (!holds(*s)) return os_write(s->os, buf, n) ? 0 : -1;
   if (s->cache == Cache::file && s->alen > s->apos && !drop_ahead(*s)) return -1;
   if (s->hlen + n > CACHE_SIZE || n >= DIRECT_SIZE) {
     write_out();
-    if (reported(s->write_error)) return -1;
+    if (take_failure(s->write_error)) return -1;
   }
   // A large write goes straight out after what was held before it: holding
   // it would only cost a copy.
   if (n >= DIRECT_SIZE) {
     if (!os_write(s->os, buf, n)) return -1;
-    written(*s);
+    drop_others_ahead(*s);
     return 0;
   }
   if (!s->held) s->held = take_buffer();
   if (!s->held) {
     bool done = os_write(s->os, buf, n);
-    written(*s);
+    drop_others_ahead(*s);
     return done ? 0 : -1;
   }
   hold(*s, buf, n);
@@ -310,7 +310,7 @@ int16_t commit(int16_t h) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (dirty == h) write_out();
-  return reported(s->write_error) ? -1 : 0;
+  return take_failure(s->write_error) ? -1 : 0;
 }
 
 int16_t seek(int16_t h, int32_t offset, int16_t origin) {

@@ -37,7 +37,7 @@ struct Slot {
   uint8_t erase;      // terminal: bytes of the erase sequence just written
 };
 
-extern Slot slots[20];
+extern Slot slots[NHANDLES];
 
 Slot* slot(int16_t h);
 
@@ -52,9 +52,9 @@ void write_out();
 // write_out_at_signal: writes out the held bytes from a signal handler that
 // is about to end the process (nothing when write_out was interrupted).
 void write_out_at_signal();
-// emptied: s was just created over a file that may be open on other
-// handles; they read it anew.
-void emptied(Slot& s);
+// restart_readers: s was just created over a file that may be open on
+// other handles: s is classified afresh and the others read it anew.
+void restart_readers(Slot& s);
 // cache_forget: gives back what the handle's cache holds before it closes,
 // putting the host position back over bytes read ahead of the runtime.
 void cache_forget(Slot& s);

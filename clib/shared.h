@@ -1,10 +1,13 @@
-// What stands under a name, as the runtime and its host layer tell a
-// program that replaces files: one kind in the low bits, and facts.
+// What the runtime and its host layer share: the number of handles, and
+// what stands under a name, as they tell a program that replaces files
+// (one kind in the low bits, and facts).
 #pragma once
 
 #include <cstdint>
 
 namespace clib {
+
+constexpr int16_t NHANDLES = 20;  // handles 0..19
 
 constexpr int16_t NAME_NONE = 0;    // nothing by that name (yet)
 constexpr int16_t NAME_FILE = 1;    // a regular file
