@@ -49,6 +49,7 @@ int16_t copyinto(const char* from, int16_t fd) {
   int16_t ok = 1;
   for (uint16_t n; ok && (n = clib::read(in, piece, sizeof piece)) > 0;)
     ok = clib::write(fd, piece, n) == static_cast<int16_t>(n);
+  if (clib::ferror(in)) ok = 0;  // a read that failed is not the end of the text
   clib::fclose(in);
   return closeout(fd) == 0 && ok ? ST_OK : ST_ERR;
 }
