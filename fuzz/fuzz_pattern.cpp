@@ -11,6 +11,7 @@
 #include "fuzz/driver.h"
 #include "pattern/pattern.h"
 #include "scriva/scriva.h"
+#include "tests/support/refwalk.h"
 
 namespace {
 
@@ -22,59 +23,6 @@ constexpr size_t REF_LINE = 16;       // longest line the plain walk checks
 constexpr long REF_BUDGET = 200000;
 long ref_left = 0;
 constexpr size_t LONG_LINE = 4000;
-
-int16_t cells(const patcell* p, int j) {
-  switch (p[j]) {
-    case pattern::LITCHAR: return 2;
-    case pattern::CCL:
-    case pattern::NCCL: return static_cast<int16_t>(p[j + 1] + 2);
-    case pattern::CLOSURE: return pattern::CLOSIZE;
-    default: return 1;
-  }
-}
-
-// Ref: the classic greedy walk, exponential, within the input's budget.
-struct Ref {
-  const std::string& s;
-  const patcell* p;
-  bool gave_up = false;
-
-  bool one(size_t i, int j) const {
-    if (i >= s.size()) return false;
-    int c = static_cast<unsigned char>(s[i]);
-    bool member = false;
-    if (p[j] == pattern::CCL || p[j] == pattern::NCCL)
-      for (int m = 1; m <= p[j + 1]; m++) member = member || p[j + 1 + m] == c;
-    switch (p[j]) {
-      case pattern::LITCHAR: return p[j + 1] == c;
-      case pattern::ANY: return true;
-      case pattern::CCL: return member;
-      case pattern::NCCL: return !member;
-      default: return false;
-    }
-  }
-
-  long at(size_t i, int j) {
-    if (--ref_left < 0) gave_up = true;
-    if (gave_up) return -1;
-    switch (p[j]) {
-      case pattern::ENDPAT: return static_cast<long>(i);
-      case pattern::BOL: return i == 0 ? at(i, j + 1) : -1;
-      case pattern::EOL: return i == s.size() ? at(i, j + 1) : -1;
-      case pattern::CLOSURE: {
-        int elem = j + pattern::CLOSIZE, after = elem + cells(p, elem);
-        size_t k = i;
-        while (one(k, elem)) k++;
-        for (size_t m = k + 1; m-- > i;) {
-          long r = at(m, after);
-          if (r >= 0 || gave_up) return r;
-        }
-        return -1;
-      }
-      default: return one(i, j) ? at(i + 1, j + cells(p, j)) : -1;
-    }
-  }
-};
 
 // check_automaton: the automaton answers got for line, and for line
 // followed by a 0 and anything (it reads up to the 0).
@@ -93,18 +41,15 @@ void check_line(const std::string& line, patcell* pat) {
   int16_t got = pattern::matchline(line.c_str(), pat);
   check_automaton(line, pat, got);
   if (line.size() > REF_LINE) return;
-  Ref ref{line, pat};
-  bool want = false;
-  for (size_t i = 0; i <= line.size() && !want && !ref.gave_up; i++) want = ref.at(i, 0) >= 0;
-  if (!ref.gave_up && want != (got == 1)) {
-    std::fprintf(stderr, "matchline \"%s\": %d, the plain walk says %d\n", line.c_str(), got, want);
+  long want = kittest::ref_line(line, pat, &ref_left);
+  if (want != kittest::REF_GAVE_UP && want != got) {
+    std::fprintf(stderr, "matchline \"%s\": %d, the plain walk says %ld\n", line.c_str(), got, want);
     std::abort();
   }
   for (size_t from = 0; from <= line.size(); from++) {
     int16_t end = pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat);
-    Ref r{line, pat};
-    long expect = r.at(from, 0);
-    if (!r.gave_up && expect != end) {
+    long expect = kittest::ref_from(line, from, pat, &ref_left);
+    if (expect != kittest::REF_GAVE_UP && expect != end) {
       std::fprintf(stderr, "matchfrom \"%s\" from %zu: %d, the plain walk says %ld\n", line.c_str(), from,
                    end, expect);
       std::abort();

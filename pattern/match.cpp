@@ -41,13 +41,13 @@ uint32_t nchecks;   // patterns checked so far
 uint64_t* visited;  // nullptr until the first walk of this line
 int32_t width;      // positions per element row: mlen + 1
 
-// The last greedy run of each closure, by header position: from lo the
-// element matches up to hi, and not at hi.
-struct Run {
+// The span of the last greedy run of each closure, by header position:
+// from lo the element matches up to hi, and not at hi.
+struct Span {
   int16_t lo, hi;
 };
-Run runs[PATBUF];
-// Closure headers of the checked pattern, whose runs a new line forgets.
+Span spans[PATBUF];
+// Closure headers of the checked pattern, whose spans a new line forgets.
 int16_t headers[PATBUF];
 int16_t nheaders;
 
@@ -167,7 +167,7 @@ bool failed_before(int16_t j, int16_t p) {
 
 // greedy: where the longest run of the closure's element from p ends.
 int16_t greedy(int16_t p, const patcell* pat, int16_t header) {
-  Run& r = runs[header];
+  Span& r = spans[header];
   if (r.lo >= 0 && p >= r.lo && p <= r.hi) return r.hi;
   int16_t elem = static_cast<int16_t>(header + CLOSIZE);
   int16_t k = p;
@@ -218,7 +218,7 @@ bool settle(patcell* pat, int16_t header, int16_t top) {
 int16_t walk(int16_t from, patcell* pat) {
   if (closures && visited == nullptr) {
     clearvisited();
-    for (int16_t k = 0; k < nheaders; ++k) runs[headers[k]].lo = -1;
+    for (int16_t k = 0; k < nheaders; ++k) spans[headers[k]].lo = -1;
   }
   int16_t offset = from, j = 0, stack = -1;
   while (pat[j] != ENDPAT) {

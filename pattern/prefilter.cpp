@@ -1,9 +1,9 @@
 // The prefilter: what the pattern's required literals say before any walk.
 // The required literals are those not repeated by a closure; consecutive
-// ones form a run.  Every match holds the runs in order, apart, so a line
-// without them cannot match; and when only elements of width one come
-// before the first run, a match can start only that many characters
-// before it.
+// ones form a literal run.  Every match holds the literal runs in order,
+// apart, so a line without them cannot match; and when only elements of
+// width one come before the first literal run, a match can start only that
+// many characters before it.
 #include <cstring>
 
 #include "pattern/prefilter.h"
@@ -20,15 +20,15 @@ struct Plan {
   int16_t len = -1;          // cells before the end of pattern; -1: no plan
   patcell cells[PATBUF];     // the pattern as the plan was made (and walked)
   bool usable;               // every required literal is a byte 1..255
-  bool plain;                // the pattern is its one run and nothing else
-  bool gapped;               // its runs, and between them only closures of any
-  int16_t lead;              // elements before the first run, or -1
-  int16_t nruns;
-  int16_t runat[PATBUF];     // start of each run in lits
-  int16_t runlen[PATBUF];
-  int16_t screen1[PATBUF];   // offsets of each run's two rarest characters
+  bool plain;                // the pattern is its one literal run and nothing else
+  bool gapped;               // its literal runs, between them only closures of any
+  int16_t lead;              // elements before the first literal run, or -1
+  int16_t nlitruns;
+  int16_t litrunat[PATBUF];  // start of each literal run in lits
+  int16_t litrunlen[PATBUF];
+  int16_t screen1[PATBUF];   // offsets of each literal run's two rarest characters
   int16_t screen2[PATBUF];
-  int16_t needle;            // the longest run, or -1
+  int16_t needle;            // the longest literal run, or -1
   char lits[PATBUF];
   bool takes[256];           // a first class: the characters it takes
 };
@@ -47,53 +47,53 @@ bool fits(const patcell* pat) {
 
 void screens();
 
-// make_plan: checks the pattern and finds its runs.
+// make_plan: checks the pattern and finds its literal runs.
 void make_plan(const patcell* pat) {
   walker::check(pat);
   plan.usable = true;
   plan.lead = -1;
-  plan.nruns = 0;
+  plan.nlitruns = 0;
   int16_t nlits = 0, elems = 0, before = 0;
-  bool repeated = false, inrun = false, fixed = true;
+  bool repeated = false, inlitrun = false, fixed = true;
   plan.gapped = true;
   for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
     patcell code = pat[j];
     if (code == CLOSURE) {
       if (pat[j + CLOSIZE] != ANY) plan.gapped = false;
       repeated = true;
-      inrun = false;
+      inlitrun = false;
       fixed = false;
       continue;
     }
     ++elems;
     if (repeated) {
       repeated = false;
-      inrun = false;
+      inlitrun = false;
     } else if (code == LITCHAR) {
       if (pat[j + 1] < 1 || pat[j + 1] > 255) plan.usable = false;
-      if (!inrun) {
-        if (plan.nruns == 0 && fixed) plan.lead = before;
-        plan.runat[plan.nruns] = nlits;
-        plan.runlen[plan.nruns++] = 0;
-        inrun = true;
+      if (!inlitrun) {
+        if (plan.nlitruns == 0 && fixed) plan.lead = before;
+        plan.litrunat[plan.nlitruns] = nlits;
+        plan.litrunlen[plan.nlitruns++] = 0;
+        inlitrun = true;
       }
       plan.lits[nlits++] = static_cast<char>(pat[j + 1]);
-      ++plan.runlen[plan.nruns - 1];
+      ++plan.litrunlen[plan.nlitruns - 1];
     } else {
       plan.gapped = false;
-      inrun = false;
-      if (plan.nruns == 0) {
+      inlitrun = false;
+      if (plan.nlitruns == 0) {
         if (code == ANY || code == CCL || code == NCCL) ++before;
         else if (j != 0) fixed = false;
       }
     }
   }
-  plan.plain = plan.nruns == 1 && plan.runlen[0] == elems;
+  plan.plain = plan.nlitruns == 1 && plan.litrunlen[0] == elems;
   plan.gapped = plan.gapped && plan.usable;
   screens();
   plan.needle = -1;
-  for (int16_t r = 0; r < plan.nruns && plan.usable; ++r)
-    if (plan.needle < 0 || plan.runlen[r] > plan.runlen[plan.needle]) plan.needle = r;
+  for (int16_t r = 0; r < plan.nlitruns && plan.usable; ++r)
+    if (plan.needle < 0 || plan.litrunlen[r] > plan.litrunlen[plan.needle]) plan.needle = r;
   if (pat[0] == CCL || pat[0] == NCCL) {
     bool want = pat[0] == CCL;
     for (bool& t : plan.takes) t = !want;
@@ -112,14 +112,14 @@ int16_t rarity(unsigned char c) {
   return static_cast<int16_t>(sizeof common);
 }
 
-// find: the first position from `from` on at which run r stands in
-// s[0..len), or -1.  Sixteen positions at a time are screened by the two
-// rarest characters of the run; only those that have both are compared
-// in full.
+// find: the first position from `from` on at which literal run r stands
+// in s[0..len), or -1.  Sixteen positions at a time are screened by the
+// two rarest characters of the literal run; only those that have both are
+// compared in full.
 int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
   using bytes16 = unsigned char __attribute__((vector_size(16)));
-  const char* lit = plan.lits + plan.runat[r];
-  int32_t n = plan.runlen[r], last = len - n, p = from;
+  const char* lit = plan.lits + plan.litrunat[r];
+  int32_t n = plan.litrunlen[r], last = len - n, p = from;
   auto same = [s, lit, n](int32_t at) {
     for (int32_t k = 0; k < n; ++k)
       if (s[at + k] != lit[k]) return false;
@@ -151,12 +151,12 @@ int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
   return -1;
 }
 
-// screens: the two rarest characters of each run, for find.
+// screens: the two rarest characters of each literal run, for find.
 void screens() {
-  for (int16_t r = 0; r < plan.nruns; ++r) {
-    const char* lit = plan.lits + plan.runat[r];
+  for (int16_t r = 0; r < plan.nlitruns; ++r) {
+    const char* lit = plan.lits + plan.litrunat[r];
     int16_t a = 0, b = 0;
-    for (int16_t k = 1; k < plan.runlen[r]; ++k) {
+    for (int16_t k = 1; k < plan.litrunlen[r]; ++k) {
       int16_t rk = rarity(static_cast<unsigned char>(lit[k]));
       if (rk > rarity(static_cast<unsigned char>(lit[a]))) {
         b = a;
@@ -175,7 +175,7 @@ int16_t find_in_line(int32_t from, int16_t r) {
   return static_cast<int16_t>(find(walker::line(), walker::linelen(), from, r));
 }
 
-int16_t first;  // where screen found the first run, or -1
+int16_t first;  // where screen found the first literal run, or -1
 
 }  // namespace
 
@@ -197,14 +197,14 @@ int16_t screen() {
   first = -1;
   if (!plan.usable) return -1;
   int32_t p = 0;
-  for (int16_t r = 0; r < plan.nruns; ++r) {
+  for (int16_t r = 0; r < plan.nlitruns; ++r) {
     int16_t q = find_in_line(p, r);
     if (q < 0) return 0;
     if (r == 0) first = q;
-    p = q + plan.runlen[r];
+    p = q + plan.litrunlen[r];
   }
-  // The runs found leftmost, one after another, are a match when any
-  // characters may come between them.
+  // The literal runs found leftmost, one after another, are a match when
+  // any characters may come between them.
   return plan.plain || plan.gapped ? 1 : -1;
 }
 
@@ -235,8 +235,8 @@ int16_t earliest() {
   return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
 }
 
-// needle: where the longest run first stands in text[0..len), 0 when the
-// pattern has none, or -1.
+// needle: where the longest literal run first stands in text[0..len), 0
+// when the pattern has none, or -1.
 int32_t needle(const char* text, int32_t len) {
   return plan.needle < 0 ? 0 : find(text, len, 0, plan.needle);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pattern/pattern.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ Compiled compile(const std::string& text, int16_t from = 0, int16_t delim = 0) {
   Compiled c{0, Cells(pattern::PATBUF + 1, UNTOUCHED)};
   c.result = pattern::patcomp(text.c_str(), from, delim, c.cells.data());
   return c;
+}
+
+// ends: how a case's start and delimiter read in its name.
+std::string ends(int16_t from, int16_t delim) {
+  std::string s = from != 0 ? " from " + std::to_string(from) : "";
+  return delim != 0 ? s + " to " + static_cast<char>(delim) : s;
 }
 
 std::string letters(const std::string& range, int times) {
@@ -143,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Large classes and a closure behind them: counts and links past 127.
         Case{"[" + letters("a-z", 5) + "0]", 0, 0, 18, seq({cls(letters(AZ, 5) + "0")})},
         Case{"[~" + letters("a-z", 5) + "]x*y*", 0, 0, 22,
-             seq({ncls(letters(AZ, 5)), star(-1), lit('x'), star(132), lit('y')})}));
+             seq({ncls(letters(AZ, 5)), star(-1), lit('x'), star(132), lit('y')})}),
+    [](const testing::TestParamInfo<Case>& info) {
+      return kittest::case_name(info.index, info.param.text + ends(info.param.from, info.param.delim));
+    });
 
 struct Fits {
   std::string text;
@@ -180,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A member that no longer fits, then a range that would take back
         // the member stored before it: still too long.
         Fits{"[" + letters("a-z", 9) + "a-ux-a]", 258},
-        Fits{"[" + letters("a-z", 10) + "]", 262}));
+        Fits{"[" + letters("a-z", 10) + "]", 262}),
+    [](const testing::TestParamInfo<Fits>& info) {
+      return kittest::case_name(info.index, info.param.text + " in " + std::to_string(info.param.cells));
+    });
 
 TEST(Compile, CellsOfTheFullestPatterns) {
   Compiled c = compile(std::string(128, 'a'));
@@ -220,6 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"abc", '/'}, Bad{"", '/'}, Bad{"ab:/", '/'},
         // An asterisk after a closure or a line anchor.
         Bad{"a**", 0}, Bad{"a**/", '/'}, Bad{"x?**", 0}, Bad{"[ab]**", 0},
-        Bad{"\"*", 0}, Bad{"\"*a/", '/'}));
+        Bad{"\"*", 0}, Bad{"\"*a/", '/'}),
+    [](const testing::TestParamInfo<Bad>& info) {
+      return kittest::case_name(info.index, info.param.text + ends(0, info.param.delim));
+    });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pattern/pattern.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -95,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a*a", A200, 1, 0, 200}, Case{"b?*a", "b" + A200 + "x", 1, 0, 201},
         Case{"x*a*x*'", X150 + A200 + X150, 1, 0, 500},
         Case{"a*b", X150 + A200, 0, 150, -1}, Case{"?*x", X150 + A200, 1, 0, 150},
-        Case{"?*x?*x", X150 + A200 + "x" + A200, 1, 1, 351}));
+        Case{"?*x?*x", X150 + A200 + "x" + A200, 1, 1, 351}),
+    [](const testing::TestParamInfo<Case>& info) {
+      const Case& k = info.param;
+      return kittest::case_name(info.index, k.pat + " in " + k.line + " from " + std::to_string(k.from));
+    });
 
 // Lines long enough that the table of failed pairs no longer fits its
 // fixed room, and the pattern that makes a plain backtracker explode.

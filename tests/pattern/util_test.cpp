@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pattern/pattern.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -47,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Esc{":b", 0, '\b', 1}, Esc{":s", 0, ' ', 1}, Esc{":N", 0, 'N', 1},
                     Esc{":S", 0, 'S', 1}, Esc{"::", 0, ':', 1}, Esc{":/", 0, '/', 1},
                     Esc{":", 0, ':', 0}, Esc{"ab:", 2, ':', 2}, Esc{"a:sb", 1, ' ', 2},
-                    Esc{"\xE9", 0, 0xE9, 0}, Esc{":\xFF", 0, 0xFF, 1}));
+                    Esc{"\xE9", 0, 0xE9, 0}, Esc{":\xFF", 0, 0xFF, 1}),
+    [](const testing::TestParamInfo<Esc>& info) {
+      return kittest::case_name(info.index, info.param.text + " at " + std::to_string(info.param.i));
+    });
 
 TEST(Charpos, FindsTheFirstOccurrence) {
   EXPECT_EQ(pattern::charpos("abcabc", 'c'), 2);

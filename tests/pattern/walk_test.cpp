@@ -1,5 +1,4 @@
-// The matcher against a plain backtracking walk written out here: the
-// closure headers as the only stack, no memory of failed tries.  On many
+// The matcher against the reference walk of the test support.  On many
 // small random patterns and lines both must agree on every line and on
 // every extent.
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "pattern/pattern.h"
+#include "tests/support/refwalk.h"
 
 namespace {
 
@@ -18,69 +18,12 @@ int16_t by_automaton(const std::string& line, std::vector<patcell>& pat) {
   return pattern::matchtext(line.data(), static_cast<int16_t>(line.size()), pat.data());
 }
 
-int size_of(const patcell* p, int j) {
-  switch (p[j]) {
-    case 'c': return 2;
-    case '[':
-    case '~': return p[j + 1] + 2;
-    case '*': return 4;
-    default: return 1;
-  }
-}
-
-bool member(int c, const patcell* p, int k) {
-  for (int m = 1; m <= p[k]; ++m)
-    if (p[k + m] == c) return true;
-  return false;
-}
-
-// One element at i; consumes at most one character.
-bool one(const std::string& s, int& i, const patcell* p, int j) {
-  int c = i < static_cast<int>(s.size()) ? static_cast<unsigned char>(s[i]) : 0;
-  bool ok = false;
-  switch (p[j]) {
-    case '"': return i == 0;
-    case '\'': return c == 0;
-    case 'c': ok = c == p[j + 1]; break;
-    case '?': ok = true; break;
-    case '[': ok = member(c, p, j + 1); break;
-    case '~': ok = !member(c, p, j + 1); break;
-  }
-  if (c == 0 || !ok) return false;
-  ++i;
-  return true;
-}
-
-int walk_from(const std::string& s, int from, std::vector<patcell> pat) {
-  patcell* p = pat.data();
-  int offset = from, j = 0, stack = -1;
-  while (p[j] != 0) {
-    if (p[j] == '*') {
-      stack = j;
-      j += pattern::CLOSIZE;
-      int k = offset;
-      while (k < static_cast<int>(s.size()) && one(s, k, p, j)) {
-      }
-      p[stack + pattern::COUNT] = static_cast<patcell>(k - offset);
-      p[stack + pattern::START] = static_cast<patcell>(offset);
-      offset = k;
-    } else if (!one(s, offset, p, j)) {
-      while (stack >= 0 && p[stack + pattern::COUNT] <= 0) stack = p[stack + pattern::PREVCL];
-      if (stack < 0) return -1;
-      --p[stack + pattern::COUNT];
-      j = stack + pattern::CLOSIZE;
-      offset = p[stack + pattern::START] + p[stack + pattern::COUNT];
-    }
-    j += size_of(p, j);
-  }
-  return offset;
+int walk_from(const std::string& s, int from, const std::vector<patcell>& pat) {
+  return static_cast<int>(kittest::ref_from(s, static_cast<size_t>(from), pat.data()));
 }
 
 int walk_line(const std::string& s, const std::vector<patcell>& pat) {
-  for (int i = 0;; ++i) {
-    if (walk_from(s, i, pat) >= 0) return 1;
-    if (i >= static_cast<int>(s.size())) return 0;
-  }
+  return static_cast<int>(kittest::ref_line(s, pat.data()));
 }
 
 // A random pattern text from pieces that exercise every element kind.
@@ -111,15 +54,14 @@ TEST(Walk, AgreesWithPlainBacktracking) {
     std::string text = random_pattern(rng);
     std::vector<patcell> pat(pattern::PATBUF);
     ASSERT_GE(pattern::patcomp(text.c_str(), 0, 0, pat.data()), 0) << text;
-    const std::vector<patcell> fresh = pat;
     for (int l = 0; l < 8; ++l) {
       std::string line = random_line(rng);
-      ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
+      ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, pat))
           << text << " in " << line;
-      ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
+      ASSERT_EQ(by_automaton(line, pat), walk_line(line, pat)) << text << " in " << line << " (automaton)";
       for (int from = 0; from <= static_cast<int>(line.size()); ++from)
         ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
-                  walk_from(line, from, fresh))
+                  walk_from(line, from, pat))
             << text << " from " << from << " in " << line;
     }
   }
@@ -137,15 +79,14 @@ TEST(Walk, AgreesOnLongerLines) {
     std::string text = std::string(heads[head(rng)]) + "*" + heads[head(rng)] + "*" + tails[tail(rng)];
     std::vector<patcell> pat(pattern::PATBUF);
     ASSERT_GE(pattern::patcomp(text.c_str(), 0, 0, pat.data()), 0) << text;
-    const std::vector<patcell> fresh = pat;
     std::string line;
     for (int n = len(rng); n > 0; --n) line += rare(rng) == 0 ? 'b' : 'a';
-    ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
+    ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, pat))
         << text << " in " << line;
-    ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
+    ASSERT_EQ(by_automaton(line, pat), walk_line(line, pat)) << text << " in " << line << " (automaton)";
     for (int from = 0; from <= static_cast<int>(line.size()); from += 5)
       ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
-                walk_from(line, from, fresh))
+                walk_from(line, from, pat))
           << text << " from " << from << " in " << line;
   }
 }
@@ -177,17 +118,16 @@ TEST(Walk, AgreesOnLiteralRuns) {
     std::string text = literal_pattern(rng);
     std::vector<patcell> pat(pattern::PATBUF);
     ASSERT_GE(pattern::patcomp(text.c_str(), 0, 0, pat.data()), 0) << text;
-    const std::vector<patcell> fresh = pat;
     for (int l = 0; l < 10; ++l) {
       // Lengths around the sixteen positions screened at a time.
       std::string line = random_line(rng, 0, 40);
-      ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, fresh))
+      ASSERT_EQ(pattern::matchline(line.c_str(), pat.data()), walk_line(line, pat))
           << text << " in " << line;
-      ASSERT_EQ(by_automaton(line, pat), walk_line(line, fresh)) << text << " in " << line << " (automaton)";
+      ASSERT_EQ(by_automaton(line, pat), walk_line(line, pat)) << text << " in " << line << " (automaton)";
       if (l % 3 != 0) continue;
       for (int from = 0; from <= static_cast<int>(line.size()); ++from)
         ASSERT_EQ(pattern::matchfrom(line.c_str(), static_cast<int16_t>(from), pat.data()),
-                  walk_from(line, from, fresh))
+                  walk_from(line, from, pat))
             << text << " from " << from << " in " << line;
     }
   }

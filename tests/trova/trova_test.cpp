@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/names.h"
 #include "tests/support/pty.h"
 #include "tests/support/run.h"
 
@@ -21,6 +22,14 @@ kittest::RunResult trova(const Args& args, const std::string& input,
   return kittest::run(kittest::program("TROVA"), args, input, o);
 }
 
+// arguments: how a case's arguments read in its name.
+std::string arguments(const Args& args) {
+  if (args.empty()) return "no arguments";
+  std::string s;
+  for (const std::string& a : args) s += (a.empty() ? "empty" : a) + " ";
+  return s;
+}
+
 struct Case {
   Args args;
   std::string input;
@@ -28,6 +37,10 @@ struct Case {
 };
 
 class Selects : public testing::TestWithParam<Case> {};
+
+std::string selects_name(const testing::TestParamInfo<Case>& info) {
+  return kittest::case_name(info.index, arguments(info.param.args) + "on " + info.param.input);
+}
 
 TEST_P(Selects, TheseLines) {
   const Case& k = GetParam();
@@ -76,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"~q"}, std::string(400, 'x') + "\r\n",
              std::string(192, 'x') + "\r\n" + std::string(192, 'x') + "\r\n" + std::string(16, 'x') + "\r\n"},
         // Text reading: a lone LF is dropped, Ctrl-Z at a line start ends it.
-        Case{{"ab"}, "a\nb\n", "ab\r\n"}, Case{{"a"}, "ab\r\n\x1a" "ac\r\n", "ab\r\n"}));
+        Case{{"ab"}, "a\nb\n", "ab\r\n"}, Case{{"a"}, "ab\r\n\x1a" "ac\r\n", "ab\r\n"}),
+    selects_name);
 
 // Many lines through a file, past every buffer boundary.
 TEST(Trova, ManyLinesFromAFile) {
@@ -134,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"\"'"}, FILL.substr(0, 4093) + "xx\r\nzebra\r\n", ""},
         Case{{"a*a*a*[bc][bc]'"}, FILL + std::string(300, 'a') + "cc\r\n" + std::string(188, 'a') + "cc\r\n",
              std::string(108, 'a') + "cc\r\n" +
-                 std::string(188, 'a') + "cc\r\n"}));
+                 std::string(188, 'a') + "cc\r\n"}),
+    selects_name);
 
 // The closures that make a plain backtracker explode.
 TEST(Trova, ManyClosuresOnLongLines) {
@@ -165,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{{"-x", "a"}, USAGE}, Refused{{"a**"}, TOO_LONG},
                     Refused{{"~a**"}, TOO_LONG}, Refused{{"\"*"}, TOO_LONG},
                     // 260 class members: more than the compiled form holds.
-                    Refused{{"[a-za-za-za-za-za-za-za-za-za-z]"}, TOO_LONG}));
+                    Refused{{"[a-za-za-za-za-za-za-za-za-za-z]"}, TOO_LONG}),
+    [](const testing::TestParamInfo<Refused>& info) {
+      return kittest::case_name(info.index, arguments(info.param.args));
+    });
 
 TEST(Trova, PatternThatJustFits) {
   // 254 members and the class header make 256 cells, the final 0 the 257th.
