@@ -85,6 +85,41 @@ uint16_t readheld(int16_t fd, char* buf, uint16_t n);
 // stopping before a Ctrl-Z; the number stored, 0 when none could be taken
 // (then read as usual).  It never calls the host.
 uint16_t textheld(int16_t fd, char* buf, uint16_t n);
+// The text of files and pipes.  Under the upper-case names a CR ends a
+// line, an LF is dropped and Ctrl-Z ends the input, and a newline is
+// written CR LF; lines() tells which convention the program runs under.
+// The filters take runs of raw bytes from the buffer and read them as text
+// where they stand with these, so that the rule is written only here.
+// textrun: readheld, but a run never ends inside a line end that the next
+// fill decides (the byte stays in the buffer; 0 when it is all there is).
+// textspan: how many bytes from b[0] read as themselves before the first
+// that is, or may be, a line end, part of one, dropped or the end mark.
+// textstop: what the bytes at b[0] (n >= 1) give: a character, the newline
+// ('\n'), ENDFILE for the end mark (reading goes on after it) or a value
+// below ENDFILE for bytes that give no character; *width the bytes taken,
+// 0 when n is too short to tell (the result is then what the bytes give
+// when none follows).
+// textmask: bit k set when byte k of the 64 at b stops textspan.
+// textplain: b[0..n) reads as its bytes stand apart from its line ends
+// (prev: the byte before b[0], or 0).
+// lineend: where the first line end in b[0..n) starts, n when none; its
+// bytes in *width, 0 when b ends before that can be told (then the start
+// of the undecided bytes, or n).
+// linestart: where the line that holds position q of b[0..n) starts, after
+// the last line end before q and all its bytes.
+// textwrite: the text b[0..n) on fd, each newline as this convention's
+// line end; n, or -1 when the handle's error flag is set.
+enum class Lines : uint8_t { cr_lf, lf };
+Lines lines();
+uint16_t textrun(int16_t fd, char* buf, uint16_t n);
+uint16_t textspan(const char* b, uint16_t n);
+int16_t textstop(const char* b, uint16_t n, uint16_t* width);
+uint64_t textmask(const char* b);
+bool textplain(const char* b, uint16_t n, char prev);
+uint16_t lineend(const char* b, uint16_t n, uint16_t* width);
+uint16_t linestart(const char* b, uint16_t q, uint16_t n);
+int16_t textwrite(int16_t fd, const char* b, uint16_t n);
+
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
@@ -196,35 +231,24 @@ int16_t strncmp(const char* s1, const char* s2, int16_t n);
 
 namespace clib {
 
-// A buffered handle is never the console, so CR and LF are translated here
-// too: a CR is the newline, an LF is dropped.
+// A buffered handle is never the console: a byte that reads as itself is
+// taken straight from the buffer, and a byte other than the newline is
+// stored; line ends go to the runtime.
 inline int16_t fgetc(int16_t fd) {
   if (rt::Handle* h = rt::buffered_input(fd)) {
-    for (;;) {
-      unsigned char b = static_cast<unsigned char>(h->buf[h->next]);
-      if (b == '\n') {
-        if (++h->next < h->end) continue;
-        break;
-      }
-      if (b == CTRL_Z) break;
+    auto b = static_cast<unsigned char>(h->buf[h->next]);
+    if (rt::plain_byte[b]) {
       h->next++;
-      return b == '\r' ? '\n' : b;
+      return b;
     }
   }
   return rt::fgetc_slow(fd);
 }
 
-// The newline goes in as CR LF while both fit without filling the buffer.
 inline int16_t fputc(int16_t c, int16_t fd) {
   rt::Handle* h = rt::buffered_output(fd);
   if (h && c != '\n') {
     h->buf[h->next++] = static_cast<char>(c);
-    return c;
-  }
-  if (h && h->next + 2 < h->size) {
-    h->buf[h->next] = '\r';
-    h->buf[h->next + 1] = '\n';
-    h->next = static_cast<uint16_t>(h->next + 2);
     return c;
   }
   return rt::fputc_slow(c, fd);

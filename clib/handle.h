@@ -31,6 +31,7 @@ struct Handle {
   uint16_t size;
   uint16_t next;    // input: next byte to hand out; output: bytes held
   uint16_t end;     // input: end of the valid data
+  int16_t ahead;    // unbuffered: a byte text reading gave back, or -1
 };
 
 extern std::array<Handle, NHANDLES> handles;
@@ -52,9 +53,8 @@ inline Handle* buffered_output(int16_t fd) {
   return h->use == Use::output && h->next + 1 < h->size && !(h->state & F_ERR) ? h : nullptr;
 }
 
-// plain_run: the length of the run of b[0..n) before the first CR, LF or
-// Ctrl-Z.
-uint16_t plain_run(const char* b, uint16_t n);
+// plain_byte: true for a byte that text reading hands out as it is.
+extern std::array<bool, 256> plain_byte;
 
 // keyboard: the keyboard was taken at start-up.
 extern bool keyboard;

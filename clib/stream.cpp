@@ -15,7 +15,7 @@ char default_bufs[NHANDLES][DEFAULT_BUF];
 
 constexpr Handle initial(int i) {
   return Handle{static_cast<uint8_t>(i < 5 ? F_OPEN : 0), Cons::undecided, Use::unbuffered,
-                false, default_bufs[i], DEFAULT_BUF, 0, 0};
+                false, default_bufs[i], DEFAULT_BUF, 0, 0, -1};
 }
 
 template <size_t... I>
@@ -88,6 +88,7 @@ void reset(Handle* h, uint8_t state, Use use) {
   h->use = use;
   h->short_fill = false;
   h->next = h->end = 0;
+  h->ahead = -1;
 }
 
 }  // namespace
@@ -111,6 +112,10 @@ void flush_all() {
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
+  if (int16_t c = h->ahead; c >= 0) {
+    h->ahead = -1;
+    return c;
+  }
   if (iscons(fd)) {
     flush_all();
     int16_t k = host::read_key();
