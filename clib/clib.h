@@ -101,7 +101,7 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 // when none follows).
 // textmask: bit k set when byte k of the 64 at b stops textspan.
 // textplain: b[0..n) reads as its bytes stand apart from its line ends
-// (prev: the byte before b[0], or 0).
+// (after_end: a line end ended the bytes before b[0]).
 // lineend: where the first line end in b[0..n) starts, n when none; its
 // bytes in *width, 0 when b ends before that can be told (then the start
 // of the undecided bytes, or n).
@@ -109,16 +109,19 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 // the last line end before q and all its bytes.
 // textwrite: the text b[0..n) on fd, each newline as this convention's
 // line end; n, or -1 when the handle's error flag is set.
+// lineout: the bytes a newline goes out as on fd, in *bytes; their count.
+// For output made in a program's own buffer and written with write.
 enum class Lines : uint8_t { cr_lf, lf };
 Lines lines();
 uint16_t textrun(int16_t fd, char* buf, uint16_t n);
 uint16_t textspan(const char* b, uint16_t n);
 int16_t textstop(const char* b, uint16_t n, uint16_t* width);
 uint64_t textmask(const char* b);
-bool textplain(const char* b, uint16_t n, char prev);
+bool textplain(const char* b, uint16_t n, bool after_end);
 uint16_t lineend(const char* b, uint16_t n, uint16_t* width);
 uint16_t linestart(const char* b, uint16_t q, uint16_t n);
 int16_t textwrite(int16_t fd, const char* b, uint16_t n);
+uint16_t lineout(int16_t fd, const char** bytes);
 
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device

@@ -88,10 +88,10 @@ uint64_t textmask(const char* b) {
   return scan::mask64(b, [](scan::bytes16 x) { return (x == '\r') | (x == '\n') | (x == CTRL_Z); });
 }
 
-bool textplain(const char* b, uint16_t n, char prev) {
+bool textplain(const char* b, uint16_t n, bool after_end) {
   // Under this host's rule every byte reads as itself but for line ends.
   if (rule == Lines::lf || n == 0) return true;
-  if (b[0] == CTRL_Z || (b[0] == '\n' && prev != '\r')) return false;
+  if (b[0] == CTRL_Z || (b[0] == '\n' && !after_end)) return false;
   uint16_t i = 1;
   for (; i + 16 <= n; i = static_cast<uint16_t>(i + 16)) {
     scan::bytes16 x = scan::load(b + i), before = scan::load(b + i - 1);
@@ -154,35 +154,54 @@ uint16_t textrun(int16_t fd, char* buf, uint16_t n) {
   return k;
 }
 
-int16_t textwrite(int16_t fd, const char* b, uint16_t n) {
-  if (!open_handle(fd)) return -1;
+uint16_t lineout(int16_t fd, const char** bytes) {
   std::string_view nl = newline(fd);
-  char stage[1024];
-  uint16_t m = 0;
+  *bytes = nl.data();
+  return static_cast<uint16_t>(nl.size());
+}
+
+int16_t textwrite(int16_t fd, const char* b, uint16_t n) {
+  Handle* h = open_handle(fd);
+  if (!h) return -1;
+  std::string_view nl = newline(fd);
   int16_t r = 0;
-  auto out = [&] {
-    if (m && r == 0) r = put_bytes(fd, stage, m);
-    m = 0;
-  };
-  for (uint16_t i = 0; i < n && r == 0;) {
-    const void* p = std::memchr(b + i, '\n', n - i);
-    auto k = static_cast<uint16_t>(p ? static_cast<const char*>(p) - (b + i) : n - i);
-    if (m + k > sizeof stage) out();
-    if (k >= sizeof stage) {
-      if (r == 0) r = put_bytes(fd, b + i, k);
-    } else {
-      std::memcpy(stage + m, b + i, k);
+  if (nl == "\n") {
+    r = put_bytes(fd, b, n);
+  } else {
+    // Sixteen bytes at a time into the stage, copied whole; a newline
+    // among them ends the copy there and is replaced by the line end.
+    char stage[1024 + 16];
+    uint16_t m = 0, i = 0;
+    while (i < n && r == 0) {
+      if (m + 16 + nl.size() > 1024) {
+        r = put_bytes(fd, stage, m);
+        m = 0;
+      }
+      uint16_t k = 16;
+      if (i + 16 <= n) {
+        std::memcpy(stage + m, b + i, 16);
+        if (uint32_t nls = scan::bits16(scan::load(b + i) == '\n')) k = static_cast<uint16_t>(std::countr_zero(nls));
+      } else {
+        k = static_cast<uint16_t>(n - i);
+        std::memcpy(stage + m, b + i, k);
+        if (const void* p = std::memchr(b + i, '\n', k)) k = static_cast<uint16_t>(static_cast<const char*>(p) - (b + i));
+        else k = 16;  // no newline among the last bytes
+        if (k == 16) {
+          m = static_cast<uint16_t>(m + (n - i));
+          break;
+        }
+      }
       m = static_cast<uint16_t>(m + k);
+      i = static_cast<uint16_t>(i + k);
+      if (k < 16) {
+        std::memcpy(stage + m, nl.data(), nl.size());
+        m = static_cast<uint16_t>(m + nl.size());
+        i++;
+      }
     }
-    i = static_cast<uint16_t>(i + k);
-    if (!p) break;
-    if (m + nl.size() > sizeof stage) out();
-    std::memcpy(stage + m, nl.data(), nl.size());
-    m = static_cast<uint16_t>(m + nl.size());
-    i++;
+    if (m && r == 0) r = put_bytes(fd, stage, m);
   }
-  out();
-  return r == 0 && !(open_handle(fd)->state & F_ERR) ? static_cast<int16_t>(n) : -1;
+  return r == 0 && !(h->state & F_ERR) ? static_cast<int16_t>(n) : -1;
 }
 
 }  // namespace clib

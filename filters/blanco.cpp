@@ -27,7 +27,9 @@ Fill fill[MAXLINE + 2];
 constexpr uint16_t BLOCK = 4096;
 char block[BLOCK + 128];  // input bytes taken from the buffer at once, untranslated,
                           // and room for stretches of 64 read from its last 64
-char out[8192];  // their expansion, as text
+char out[8192];  // their expansion, as it goes out
+const char* nl;  // the bytes of a newline on standard output
+uint16_t nllen;
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
 
@@ -97,9 +99,9 @@ void setfill() {
   }
 }
 
-// put: the first m bytes of out to standard output, as text.
+// put: the first m bytes of out to standard output, untranslated.
 void put(uint16_t m) {
-  if (m && clib::textwrite(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
+  if (m && clib::write(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
 }
 
 // specials: bit k set when byte k of the 64 at b is more than a character
@@ -162,8 +164,14 @@ bool expand(uint16_t n) {
       }
       if (ch < clib::ENDFILE) continue;
       clib::poll(1);
-      out[m++] = static_cast<char>(ch);
-      c = ch == '\n' ? 1 : advance(c);
+      if (ch == '\n') {
+        std::memcpy(out + m, nl, nllen);
+        m = static_cast<uint16_t>(m + nllen);
+        c = 1;
+      } else {
+        out[m++] = static_cast<char>(ch);
+        c = advance(c);
+      }
     }
   }
   col = c;
@@ -178,6 +186,7 @@ void prog_main(int16_t argc, char** argv) {
     clib::exit(7);
   }
   setfill();
+  nllen = clib::lineout(clib::STDOUT, &nl);
   // Output to the console goes out character by character, each after its
   // poll; other output is held anyway (by the host layer where the runtime
   // does not buffer it), so the input held in the buffer is expanded and

@@ -20,23 +20,25 @@ int16_t invert;
 // Input taken from the buffer at once: the start of a piece left over from
 // the last block, then what the buffer held.
 char block[4096 + PIECE];
-char out[8192];  // the lines found, each ended by a newline
+char out[8192];  // the lines found, as they go out
 int32_t outlen;
-char last;       // the last byte of the last block taken, 0 after a line read
+const char* nl;  // the bytes of a newline on standard output
+uint16_t nllen;
+bool after_end;  // a line end ended what was taken last
 
 // flush: what out holds, to standard output.
 void flush() {
-  if (outlen && clib::textwrite(clib::STDOUT, out, static_cast<uint16_t>(outlen)) != outlen) filters::outfail();
+  if (outlen && clib::write(clib::STDOUT, out, static_cast<uint16_t>(outlen)) != outlen) filters::outfail();
   outlen = 0;
 }
 
 // put: the piece text[0..n) as a line: up to a 0 in it, then the newline.
 void put(const char* text, int32_t n) {
   if (const void* z = std::memchr(text, 0, static_cast<size_t>(n))) n = static_cast<const char*>(z) - text;
-  if (outlen + n + 1 > static_cast<int32_t>(sizeof out)) flush();
+  if (outlen + n + nllen > static_cast<int32_t>(sizeof out)) flush();
   std::memcpy(out + outlen, text, static_cast<size_t>(n));
-  out[outlen + n] = '\n';
-  outlen += n + 1;
+  std::memcpy(out + outlen + n, nl, nllen);
+  outlen += n + nllen;
 }
 
 // The blocks are taken untranslated.  Where the runtime finds that a block
@@ -137,12 +139,14 @@ void by_blocks() {
     auto got = static_cast<int32_t>(clib::textrun(clib::STDIN, block + held, static_cast<uint16_t>(sizeof block - held)));
     if (got > 0) {
       int32_t n = held + got;
-      char prev = held > 0 ? block[held - 1] : last;
-      last = block[n - 1];
-      if (clib::textplain(block + held, static_cast<uint16_t>(got), prev)) {
+      // An unfinished piece ends in no line end.
+      bool plain = clib::textplain(block + held, static_cast<uint16_t>(got), held == 0 && after_end);
+      uint16_t width;
+      after_end = clib::lineend(block + n - 1, 1, &width) == 0 && width > 0;
+      if (plain) {
         // The bytes of a line end that the last block began give no
         // character.
-        uint16_t width = 0;
+        width = 0;
         int32_t from = held == 0 && clib::textstop(block, static_cast<uint16_t>(n), &width) < clib::ENDFILE ? width : 0;
         int32_t s = sift(from, n);
         held = n - s;
@@ -161,7 +165,8 @@ void by_blocks() {
     char* got_line = clib::fgets(line + held, static_cast<int16_t>(LINEBUF - held), clib::STDIN);
     if (got_line == nullptr && held == 0) break;
     held = 0;
-    last = 0;
+    int16_t len = clib::strlen(line);
+    after_end = got_line != nullptr && len > 0 && line[len - 1] == '\n';
     pattern::chopnl(line);
     answer(line, clib::strlen(line));
   }
@@ -176,6 +181,7 @@ void prog_main(int16_t argc, char** argv) {
   if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR)
     pattern::fatal("pattern too long\n");
   if (clib::isatty(clib::STDIN) == 0 && clib::isatty(clib::STDOUT) == 0) {
+    nllen = clib::lineout(clib::STDOUT, &nl);
     by_blocks();
   } else {
     while (clib::fgets(line, LINEBUF, clib::STDIN) != nullptr) {
