@@ -228,46 +228,42 @@ int16_t strncmp(const char* s1, const char* s2, int16_t n);
 
 }  // namespace clib
 
-// The byte-at-a-time operations, inlined where the byte is plain and the
-// buffer has it or room for it; everything else goes to the runtime.
-#include "clib/handle.h"
+// The byte-at-a-time operations, inlined where the byte stands in the
+// handle's window; everything else goes to the runtime.
+#include "clib/window.h"
 
 namespace clib {
 
-// A buffered handle is never the console: a byte that reads as itself is
-// taken straight from the buffer, and a byte other than the newline is
-// stored; line ends go to the runtime.
+// A byte in the input window reads as itself; the newline and what lies
+// past the windows go to the runtime.
 inline int16_t fgetc(int16_t fd) {
-  if (rt::Handle* h = rt::buffered_input(fd)) {
-    auto b = static_cast<unsigned char>(h->buf[h->next]);
-    if (rt::plain_byte[b]) {
-      h->next++;
-      return b;
-    }
-  }
+  rt::Window* w = rt::window(fd);
+  if (w && w->get < w->get_end) return static_cast<unsigned char>(*w->get++);
   return rt::fgetc_slow(fd);
 }
 
 inline int16_t fputc(int16_t c, int16_t fd) {
-  rt::Handle* h = rt::buffered_output(fd);
-  if (h && c != '\n') {
-    h->buf[h->next++] = static_cast<char>(c);
+  rt::Window* w = rt::window(fd);
+  if (w && c != '\n' && w->put < w->put_end) {
+    *w->put++ = static_cast<char>(c);
     return c;
   }
   return rt::fputc_slow(c, fd);
 }
 
 inline uint16_t read(int16_t fd, char* buf, uint16_t n) {
-  if (rt::Handle* h = n == 1 ? rt::buffered_input(fd) : nullptr) {
-    *buf = h->buf[h->next++];
+  rt::Window* w = n == 1 ? rt::window(fd) : nullptr;
+  if (w && w->get < w->get_end) {
+    *buf = *w->get++;
     return 1;
   }
   return rt::read_slow(fd, buf, n);
 }
 
 inline int16_t write(int16_t fd, const char* buf, uint16_t n) {
-  if (rt::Handle* h = n == 1 ? rt::buffered_output(fd) : nullptr) {
-    h->buf[h->next++] = *buf;
+  rt::Window* w = n == 1 ? rt::window(fd) : nullptr;
+  if (w && w->put < w->put_end) {
+    *w->put++ = *buf;
     return 1;
   }
   return rt::write_slow(fd, buf, n);

@@ -12,7 +12,7 @@ namespace clib::rt {
 
 inline Handle* open_handle(int16_t fd) {
   if (fd < 0 || fd >= NHANDLES || !(handles[fd].state & F_OPEN)) return nullptr;
-  return &handles[fd];
+  return settle(fd);
 }
 
 // fetch_slow: the next byte of fd untranslated (console keys without

@@ -94,9 +94,10 @@ void reset(Handle* h, uint8_t state, Use use) {
 }  // namespace
 
 constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
+constinit std::array<Window, WINDOWS> windows{};
 
 int16_t flush(int16_t fd) {
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   if (h->use != Use::output) return 0;
   uint16_t held = h->next;
   h->next = 0;
@@ -279,6 +280,7 @@ int16_t samefile(int16_t fd, const char* name) {
 
 int16_t rt::write_slow(int16_t fd, const char* buf, uint16_t n) {
   if (!open_handle(fd) || put_bytes(fd, buf, n) != 0) return -1;
+  open_window(fd);
   return static_cast<int16_t>(n);
 }
 
@@ -308,12 +310,13 @@ uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
     if (c < 0) break;
     buf[got++] = static_cast<char>(c);
   }
+  if (open_handle(fd)) open_window(fd);
   return got;
 }
 
 int16_t auxbuf(int16_t fd, uint16_t size) {
   if (fd < 0 || fd >= NHANDLES || size == 0 || size > avail(0)) return ERR;
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   uint16_t unread = h->use == Use::input ? static_cast<uint16_t>(h->end - h->next) : 0;
   if (unread > size) return ERR;
   // Nothing held may be lost with the old buffer: output goes out first,

@@ -11,6 +11,8 @@ using namespace rt;
 
 namespace {
 
+int16_t text_char(int16_t fd);
+
 // console_act: what the console does with a key before translation; the
 // key as translation sees it.
 int16_t console_act(int16_t c) {
@@ -56,7 +58,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
       h->next = static_cast<uint16_t>(h->next + k);
       if (i >= size - 1) break;
     }
-    int16_t c = fgetc(fd);
+    int16_t c = text_char(fd);
     if (c == ENDFILE) {
       s[i] = 0;
       stored = i;
@@ -89,7 +91,12 @@ void unfetch(int16_t fd, int16_t c) {
   else h.ahead = c;
 }
 
-int16_t fgetc_slow(int16_t fd) {
+}  // namespace rt
+
+namespace {
+
+// text_char: fgetc past the window.
+int16_t text_char(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
@@ -116,10 +123,33 @@ int16_t fgetc_slow(int16_t fd) {
   }
 }
 
+}  // namespace
+
+namespace rt {
+
+void open_window(int16_t fd) {
+  Handle* h = settle(fd);
+  Window& w = windows[fd];
+  if (h->use == Use::input && h->next < h->end) {
+    w.get = h->buf + h->next;
+    w.get_end = w.get + textspan(w.get, static_cast<uint16_t>(h->end - h->next));
+  } else if (h->use == Use::output && !(h->state & F_ERR) && h->next + 1 < h->size) {
+    w.put = h->buf + h->next;
+    w.put_end = h->buf + h->size - 1;
+  }
+}
+
+int16_t fgetc_slow(int16_t fd) {
+  int16_t c = text_char(fd);
+  if (static_cast<uint16_t>(fd) < NHANDLES) open_window(fd);
+  return c;
+}
+
 int16_t fputc_slow(int16_t c, int16_t fd) {
   char b = static_cast<char>(c);
   std::string_view nl = c == '\n' ? newline(fd) : std::string_view(&b, 1);
   int16_t r = put_bytes(fd, nl.data(), static_cast<uint16_t>(nl.size()));
+  if (static_cast<uint16_t>(fd) < NHANDLES) open_window(fd);
   return r == 0 ? c : -1;
 }
 

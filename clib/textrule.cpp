@@ -1,7 +1,6 @@
 // The text rule of files and pipes, in one place: how their bytes read as
 // text and how a newline is written.  The console keeps its own keys and
 // line ends whatever the rule.
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -16,29 +15,11 @@ namespace {
 
 Lines rule = Lines::cr_lf;
 
-// stops_in: true for a byte that does not read as itself under l, or may
-// not: a line end, a part of one, a dropped byte, the end mark.
-constexpr bool stops_in(Lines l, unsigned char c) {
-  if (l == Lines::lf) return c == '\r' || c == '\n';
-  return c == '\r' || c == '\n' || c == CTRL_Z;
-}
-
-constexpr std::array<bool, 256> plain_table(Lines l) {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; c++) t[c] = !stops_in(l, static_cast<unsigned char>(c));
-  return t;
-}
-
 }  // namespace
 
 namespace rt {
 
-constinit std::array<bool, 256> plain_byte = plain_table(Lines::cr_lf);
-
-void set_lines(Lines l) {
-  rule = l;
-  plain_byte = plain_table(l);
-}
+void set_lines(Lines l) { rule = l; }
 
 int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width) {
   auto c = static_cast<unsigned char>(b[0]);
