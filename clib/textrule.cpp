@@ -41,10 +41,8 @@ int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width) {
 }
 
 std::string_view newline(int16_t fd) {
-  // A buffered handle is a file or a pipe; what is not buffered may be a
-  // device, where the line ends stay CR LF.
-  Handle* h = open_handle(fd);
-  if (rule == Lines::cr_lf || (h && h->use == Use::unbuffered && isatty(fd))) return "\r\n";
+  // The console keeps CR LF, so that its lines do not step down.
+  if (rule == Lines::cr_lf || iscons(fd)) return "\r\n";
   return "\n";
 }
 
