@@ -81,9 +81,9 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // (then read as usual).  It never calls the host.
 uint16_t readheld(int16_t fd, char* buf, uint16_t n);
 // textheld: up to n characters of fd's input already in its buffer, as
-// fgetc would give them one by one (a CR the newline, an LF dropped),
-// stopping before a Ctrl-Z; the number stored, 0 when none could be taken
-// (then read as usual).  It never calls the host.
+// fgetc would give them one by one, stopping before an end mark or a line
+// end that the next fill decides; the number stored, 0 when none could be
+// taken (then read as usual).  It never calls the host.
 uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 // The text of files and pipes.  Under the upper-case names a CR ends a
 // line, an LF is dropped and Ctrl-Z ends the input, and a newline is

@@ -147,32 +147,26 @@ int16_t textwrite(int16_t fd, const char* b, uint16_t n) {
   if (nl == "\n") {
     r = put_bytes(fd, b, n);
   } else {
-    // Sixteen bytes at a time into the stage, copied whole; a newline
-    // among them ends the copy there and is replaced by the line end.
-    char stage[1024 + 16];
+    // Sixteen bytes at a time into the stage, copied whole; the copy counts
+    // up to the first newline among them, which becomes the line end.
+    char stage[1024];
     uint16_t m = 0, i = 0;
     while (i < n && r == 0) {
-      if (m + 16 + nl.size() > 1024) {
+      if (m + 16 + nl.size() > sizeof stage) {
         r = put_bytes(fd, stage, m);
         m = 0;
       }
-      uint16_t k = 16;
-      if (i + 16 <= n) {
-        std::memcpy(stage + m, b + i, 16);
+      auto left = static_cast<uint16_t>(n - i);
+      uint16_t k = left < 16 ? left : 16;
+      std::memcpy(stage + m, b + i, k);
+      if (k == 16) {
         if (uint32_t nls = scan::bits16(scan::load(b + i) == '\n')) k = static_cast<uint16_t>(std::countr_zero(nls));
-      } else {
-        k = static_cast<uint16_t>(n - i);
-        std::memcpy(stage + m, b + i, k);
-        if (const void* p = std::memchr(b + i, '\n', k)) k = static_cast<uint16_t>(static_cast<const char*>(p) - (b + i));
-        else k = 16;  // no newline among the last bytes
-        if (k == 16) {
-          m = static_cast<uint16_t>(m + (n - i));
-          break;
-        }
+      } else if (const void* p = std::memchr(b + i, '\n', k)) {
+        k = static_cast<uint16_t>(static_cast<const char*>(p) - (b + i));
       }
       m = static_cast<uint16_t>(m + k);
       i = static_cast<uint16_t>(i + k);
-      if (k < 16) {
+      if (i < n && b[i] == '\n') {
         std::memcpy(stage + m, nl.data(), nl.size());
         m = static_cast<uint16_t>(m + nl.size());
         i++;

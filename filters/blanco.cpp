@@ -194,6 +194,8 @@ void prog_main(int16_t argc, char** argv) {
   bool blocks = clib::iscons(clib::STDOUT) == 0;
   col = 1;
   for (;;) {
+    // A block takes all the buffer holds, so it never ends before a line
+    // end that only the bytes after it could tell.
     uint16_t n = blocks ? clib::textrun(clib::STDIN, block, BLOCK) : 0;
     if (n > 0) {
       if (!expand(n)) break;

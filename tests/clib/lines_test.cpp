@@ -141,4 +141,35 @@ TEST(TextLines, EachConventionReadsAndWritesAsItsTableSays) {
   }
 }
 
+// The filters write text in runs with textwrite: the bytes fputs writes
+// for them, newlines at every place among the sixteen bytes it copies at
+// once and across the 1024 it stages.
+TEST(TextLines, TextwriteWritesWhatFputsWrites) {
+  std::string every7;
+  for (int i = 0; i < 3000; i++) every7.push_back(i % 7 == 6 ? '\n' : static_cast<char>('a' + i % 26));
+  const std::string texts[] = {"",
+                               "\n",
+                               "x\n",
+                               "\n\n\n",
+                               std::string(15, 'a') + "\n",
+                               std::string(16, 'a') + "\n",
+                               std::string(17, 'a') + "\nb",
+                               std::string(31, 'a') + "\n\n" + std::string(40, 'c'),
+                               std::string(2000, '\n'),
+                               every7,
+                               "no newline at all"};
+  for (Lines l : {Lines::cr_lf, Lines::lf}) {
+    Under under(l);
+    for (const std::string& t : texts) {
+      std::string a = clibtest::temp_file("", "a.txt"), b = clibtest::temp_file("", "b.txt");
+      int16_t fa = clib::fopen(a.c_str(), "w"), fb = clib::fopen(b.c_str(), "w");
+      EXPECT_EQ(clib::textwrite(fa, t.data(), static_cast<uint16_t>(t.size())), static_cast<int16_t>(t.size()));
+      clib::fputs(t.c_str(), fb);
+      clib::fclose(fa);
+      clib::fclose(fb);
+      EXPECT_EQ(kittest::read_file(a), kittest::read_file(b)) << t.size() << " bytes";
+    }
+  }
+}
+
 }  // namespace
