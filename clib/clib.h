@@ -80,10 +80,48 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // (then read as usual).  It never calls the host.
 uint16_t readheld(int16_t fd, char* buf, uint16_t n);
 // textheld: up to n characters of fd's input already in its buffer, as
-// fgetc would give them one by one (a CR the newline, an LF dropped),
-// stopping before a Ctrl-Z; the number stored, 0 when none could be taken
-// (then read as usual).  It never calls the host.
+// fgetc would give them one by one, stopping before an end mark or a line
+// end that the next fill decides; the number stored, 0 when none could be
+// taken (then read as usual).  It never calls the host.
 uint16_t textheld(int16_t fd, char* buf, uint16_t n);
+// The text of files and pipes.  Under the upper-case names a CR ends a
+// line, an LF is dropped and Ctrl-Z ends the input, and a newline is
+// written CR LF; lines() tells which convention the program runs under.
+// The filters take runs of raw bytes from the buffer and read them as text
+// where they stand with these, so that the rule is written only here.
+// textrun: readheld, but a run never ends inside a line end that the next
+// fill decides (the byte stays in the buffer; 0 when it is all there is).
+// textspan: how many bytes from b[0] read as themselves before the first
+// that is, or may be, a line end, part of one, dropped or the end mark.
+// textstop: what the bytes at b[0] (n >= 1) give: a character, the newline
+// ('\n'), ENDFILE for the end mark (reading goes on after it) or a value
+// below ENDFILE for bytes that give no character; *width the bytes taken,
+// 0 when n is too short to tell (the result is then what the bytes give
+// when none follows).
+// textmask: bit k set when byte k of the 64 at b stops textspan.
+// textplain: b[0..n) reads as its bytes stand apart from its line ends
+// (after_end: a line end ended the bytes before b[0]).
+// lineend: where the first line end in b[0..n) starts, n when none; its
+// bytes in *width, 0 when b ends before that can be told (then the start
+// of the undecided bytes, or n).
+// linestart: where the line that holds position q of b[0..n) starts, after
+// the last line end before q and all its bytes.
+// textwrite: the text b[0..n) on fd, each newline as this convention's
+// line end; n, or -1 when the handle's error flag is set.
+// lineout: the bytes a newline goes out as on fd, in *bytes; their count.
+// For output made in a program's own buffer and written with write.
+enum class Lines : uint8_t { cr_lf, lf };
+Lines lines();
+uint16_t textrun(int16_t fd, char* buf, uint16_t n);
+uint16_t textspan(const char* b, uint16_t n);
+int16_t textstop(const char* b, uint16_t n, uint16_t* width);
+uint64_t textmask(const char* b);
+bool textplain(const char* b, uint16_t n, bool after_end);
+uint16_t lineend(const char* b, uint16_t n, uint16_t* width);
+uint16_t linestart(const char* b, uint16_t q, uint16_t n);
+int16_t textwrite(int16_t fd, const char* b, uint16_t n);
+uint16_t lineout(int16_t fd, const char** bytes);
+
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 int16_t isatty(int16_t fd);                         // character device
 int16_t iscons(int16_t fd);                         // 1 when the console
@@ -189,57 +227,42 @@ int16_t strncmp(const char* s1, const char* s2, int16_t n);
 
 }  // namespace clib
 
-// The byte-at-a-time operations, inlined where the byte is plain and the
-// buffer has it or room for it; everything else goes to the runtime.
-#include "clib/handle.h"
+// The byte-at-a-time operations, inlined where the byte stands in the
+// handle's window; everything else goes to the runtime.
+#include "clib/window.h"
 
 namespace clib {
 
-// A buffered handle is never the console, so CR and LF are translated here
-// too: a CR is the newline, an LF is dropped.
+// A byte in the input window reads as itself; the newline and what lies
+// past the windows go to the runtime.
 inline int16_t fgetc(int16_t fd) {
-  if (rt::Handle* h = rt::buffered_input(fd)) {
-    for (;;) {
-      unsigned char b = static_cast<unsigned char>(h->buf[h->next]);
-      if (b == '\n') {
-        if (++h->next < h->end) continue;
-        break;
-      }
-      if (b == CTRL_Z) break;
-      h->next++;
-      return b == '\r' ? '\n' : b;
-    }
-  }
+  rt::Window* w = rt::window(fd);
+  if (w && w->get < w->get_end) return static_cast<unsigned char>(*w->get++);
   return rt::fgetc_slow(fd);
 }
 
-// The newline goes in as CR LF while both fit without filling the buffer.
 inline int16_t fputc(int16_t c, int16_t fd) {
-  rt::Handle* h = rt::buffered_output(fd);
-  if (h && c != '\n') {
-    h->buf[h->next++] = static_cast<char>(c);
-    return c;
-  }
-  if (h && h->next + 2 < h->size) {
-    h->buf[h->next] = '\r';
-    h->buf[h->next + 1] = '\n';
-    h->next = static_cast<uint16_t>(h->next + 2);
+  rt::Window* w = rt::window(fd);
+  if (w && c != '\n' && w->put < w->put_end) {
+    *w->put++ = static_cast<char>(c);
     return c;
   }
   return rt::fputc_slow(c, fd);
 }
 
 inline uint16_t read(int16_t fd, char* buf, uint16_t n) {
-  if (rt::Handle* h = n == 1 ? rt::buffered_input(fd) : nullptr) {
-    *buf = h->buf[h->next++];
+  rt::Window* w = n == 1 ? rt::window(fd) : nullptr;
+  if (w && w->get < w->get_end) {
+    *buf = *w->get++;
     return 1;
   }
   return rt::read_slow(fd, buf, n);
 }
 
 inline int16_t write(int16_t fd, const char* buf, uint16_t n) {
-  if (rt::Handle* h = n == 1 ? rt::buffered_output(fd) : nullptr) {
-    h->buf[h->next++] = *buf;
+  rt::Window* w = n == 1 ? rt::window(fd) : nullptr;
+  if (w && w->put < w->put_end) {
+    *w->put++ = *buf;
     return 1;
   }
   return rt::write_slow(fd, buf, n);

@@ -1,10 +1,12 @@
-// The handles' state, which the runtime keeps and the inlined fast paths at
-// the end of clib.h use: a byte taken from or put into a buffer needs no
-// call.  Programs do not touch it.
+// The handles' state, which only the runtime's own files see; the inlined
+// paths of clib.h see the windows (window.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "clib/clib.h"
+#include "clib/window.h"
 
 namespace clib::rt {
 
@@ -31,15 +33,31 @@ struct Handle {
   uint16_t size;
   uint16_t next;    // input: next byte to hand out; output: bytes held
   uint16_t end;     // input: end of the valid data
+  int16_t ahead;    // unbuffered: a byte text reading gave back, or -1
 };
 
 extern std::array<Handle, NHANDLES> handles;
+static_assert(WINDOWS == NHANDLES);
+
+// settle: folds what the inlined paths took or put through fd's window
+// back into its handle and closes the window; the handle.
+inline Handle* settle(int16_t fd) {
+  Window& w = windows[fd];
+  Handle* h = &handles[fd];
+  if (w.get) h->next = static_cast<uint16_t>(w.get - h->buf);
+  else if (w.put) h->next = static_cast<uint16_t>(w.put - h->buf);
+  w = Window{};
+  return h;
+}
+
+// open_window: opens fd's window on what its buffer holds (textio.cpp).
+void open_window(int16_t fd);
 
 // buffered_input: the handle when it holds unread input (then it is open
 // and no console, whose handles are never buffered), else nullptr.
 inline Handle* buffered_input(int16_t fd) {
   if (static_cast<uint16_t>(fd) >= NHANDLES) return nullptr;
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   return h->use == Use::input && h->next < h->end ? h : nullptr;
 }
 
@@ -48,22 +66,8 @@ inline Handle* buffered_input(int16_t fd) {
 // writes the buffer out), else nullptr.
 inline Handle* buffered_output(int16_t fd) {
   if (static_cast<uint16_t>(fd) >= NHANDLES) return nullptr;
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   return h->use == Use::output && h->next + 1 < h->size && !(h->state & F_ERR) ? h : nullptr;
 }
-
-// plain_run: the length of the run of b[0..n) before the first CR, LF or
-// Ctrl-Z.
-uint16_t plain_run(const char* b, uint16_t n);
-
-// keyboard: the keyboard was taken at start-up.
-extern bool keyboard;
-
-// The slow paths behind the inlined operations.
-int16_t fgetc_slow(int16_t fd);
-int16_t fputc_slow(int16_t c, int16_t fd);
-uint16_t read_slow(int16_t fd, char* buf, uint16_t n);
-int16_t write_slow(int16_t fd, const char* buf, uint16_t n);
-int16_t poll_slow(int16_t pause);
 
 }  // namespace clib::rt

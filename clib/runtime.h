@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "clib/clib.h"
 #include "clib/handle.h"
@@ -11,7 +12,7 @@ namespace clib::rt {
 
 inline Handle* open_handle(int16_t fd) {
   if (fd < 0 || fd >= NHANDLES || !(handles[fd].state & F_OPEN)) return nullptr;
-  return &handles[fd];
+  return settle(fd);
 }
 
 // fetch_slow: the next byte of fd untranslated (console keys without
@@ -24,6 +25,16 @@ inline int16_t fetch(int16_t fd) {
   if (Handle* h = buffered_input(fd)) return static_cast<unsigned char>(h->buf[h->next++]);
   return fetch_slow(fd);
 }
+
+// The text rule (textrule.cpp).  NOCHAR: what stop_in gives for bytes
+// that read as no character.  stop_in: textstop under convention l (the
+// console reads keys as designed whatever the programs' convention).
+// set_lines: the convention of files and pipes, chosen at start-up.
+// newline: the bytes a newline is written as on fd.
+constexpr int16_t NOCHAR = -3;
+int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width);
+void set_lines(Lines l);
+std::string_view newline(int16_t fd);
 
 // flush: writes out held output of h (fd); 0 or -1 with the error flag.
 int16_t flush(int16_t fd);

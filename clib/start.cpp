@@ -53,6 +53,18 @@ int16_t cut_entry(const char* end, int16_t count) {
   return cut_inside && last > 0 && vector[last] + strlen(vector[last]) == end ? last : 0;
 }
 
+// host_lines: started under a lower-case name of the kit's programs, a
+// program reads and writes text as this host does: LF line ends.
+Lines host_lines(const char* path) {
+  if (!path) return Lines::cr_lf;
+  const char* base = path;
+  for (const char* p = path; *p; p++)
+    if (*p == '/') base = p + 1;
+  for (const char* name : {"zemra", "scriva", "trova", "blanco", "vexa"})
+    if (strcmp(base, name) == 0) return Lines::lf;
+  return Lines::cr_lf;
+}
+
 }  // namespace
 
 namespace rt {
@@ -80,6 +92,7 @@ Edition edition() { return current; }
 
 void startup(Edition ed, int argc, char** argv, Main main_fn) {
   current = ed;
+  set_lines(host_lines(argc > 0 ? argv[0] : nullptr));
   if (!enough_memory()) {
     if (ed == Edition::first) exit(1);
     host::exit(255);

@@ -15,7 +15,7 @@ char default_bufs[NHANDLES][DEFAULT_BUF];
 
 constexpr Handle initial(int i) {
   return Handle{static_cast<uint8_t>(i < 5 ? F_OPEN : 0), Cons::undecided, Use::unbuffered,
-                false, default_bufs[i], DEFAULT_BUF, 0, 0};
+                false, default_bufs[i], DEFAULT_BUF, 0, 0, -1};
 }
 
 template <size_t... I>
@@ -99,14 +99,16 @@ void reset(Handle* h, uint8_t state, Use use) {
   h->use = use;
   h->short_fill = false;
   h->next = h->end = 0;
+  h->ahead = -1;
 }
 
 }  // namespace
 
 constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
+constinit std::array<Window, WINDOWS> windows{};
 
 int16_t flush(int16_t fd) {
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   if (h->use != Use::output) return 0;
   uint16_t held = h->next;
   h->next = 0;
@@ -122,6 +124,10 @@ void flush_all() {
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
+  if (int16_t c = h->ahead; c >= 0) {
+    h->ahead = -1;
+    return c;
+  }
   if (iscons(fd)) {
     flush_all();
     int16_t k = host::read_key();
@@ -285,6 +291,7 @@ int16_t samefile(int16_t fd, const char* name) {
 
 int16_t rt::write_slow(int16_t fd, const char* buf, uint16_t n) {
   if (!open_handle(fd) || put_bytes(fd, buf, n) != 0) return -1;
+  open_window(fd);
   return static_cast<int16_t>(n);
 }
 
@@ -328,12 +335,13 @@ uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
     if (c < 0) break;
     buf[got++] = static_cast<char>(c);
   }
+  if (open_handle(fd)) open_window(fd);
   return got;
 }
 
 int16_t auxbuf(int16_t fd, uint16_t size) {
   if (fd < 0 || fd >= NHANDLES || size == 0 || size > avail(0)) return ERR;
-  Handle* h = &handles[fd];
+  Handle* h = settle(fd);
   uint16_t unread = h->use == Use::input ? static_cast<uint16_t>(h->end - h->next) : 0;
   if (unread > size) return ERR;
   // Nothing held may be lost with the old buffer: output goes out first,

@@ -1,10 +1,7 @@
-// Text on handles: CR LF line ends, Ctrl-Z as the end, line reading with
-// the console's Backspace and Ctrl-X.
-#include <bit>
+// Text on handles: characters and lines as the text rule (textrule.cpp)
+// and the console give them, line reading with the console's Backspace and
+// Ctrl-X.
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "clib/runtime.h"
 
@@ -12,49 +9,9 @@ namespace clib {
 
 using namespace rt;
 
-#if !defined(__SSE2__)
 namespace {
 
-// first_byte: the memory index of the first non-zero byte of a non-zero word.
-int first_byte(uint64_t w) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(w) / 8;
-  else return std::countl_zero(w) / 8;
-}
-
-}  // namespace
-#endif
-
-// plain_run: the length of the run of b[0..n) before the first CR, LF or
-// Ctrl-Z, sixteen bytes at a time.
-uint16_t rt::plain_run(const char* b, uint16_t n) {
-  uint16_t k = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(CTRL_Z);
-  for (; k + 16 <= n; k = static_cast<uint16_t>(k + 16)) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-    __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
-                                _mm_cmpeq_epi8(x, eof));
-    if (int m = _mm_movemask_epi8(stop)) return static_cast<uint16_t>(k + std::countr_zero(static_cast<unsigned>(m)));
-  }
-#else
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
-  for (; k + 16 <= n; k = static_cast<uint16_t>(k + 16)) {
-    bytes16 x;
-    std::memcpy(&x, b + k, 16);
-    bytes16 stop = (x == '\r') | (x == '\n') | (x == CTRL_Z);
-    uint64_t half[2];
-    std::memcpy(half, &stop, 16);
-    if (half[0]) return static_cast<uint16_t>(k + first_byte(half[0]));
-    if (half[1]) return static_cast<uint16_t>(k + 8 + first_byte(half[1]));
-  }
-#endif
-  for (; k < n; k++)
-    if (b[k] == '\r' || b[k] == '\n' || b[k] == CTRL_Z) break;
-  return k;
-}
-
-
-namespace {
+int16_t text_char(int16_t fd);
 
 // console_act: what the console does with a key before translation; the
 // key as translation sees it.
@@ -90,34 +47,18 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   if (!s || size < 1) return nullptr;
   int16_t i = 0;
   while (i < size - 1) {
-    // Plain bytes straight from the buffer, and the line ends there too (a
-    // buffered handle is never the console); the rest as fgetc gives them.
+    // Plain bytes straight from the buffer (a buffered handle is never the
+    // console); the rest as fgetc gives them.
     if (Handle* h = buffered_input(fd)) {
-      // The LF of the line end before is dropped here, without a search.
-      if (h->buf[h->next] == '\n') {
-        h->next++;
-        continue;
-      }
       uint16_t room = static_cast<uint16_t>(size - 1 - i);
       uint16_t have = static_cast<uint16_t>(h->end - h->next);
-      uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);
+      uint16_t k = textspan(h->buf + h->next, have < room ? have : room);
       std::memcpy(s + i, h->buf + h->next, k);
       i = static_cast<int16_t>(i + k);
       h->next = static_cast<uint16_t>(h->next + k);
       if (i >= size - 1) break;
-      if (h->next == h->end) continue;
-      char b = h->buf[h->next];
-      if (b == '\r') {
-        h->next++;
-        if (keep_nl) s[i++] = '\n';
-        break;
-      }
-      if (b == '\n') {
-        h->next++;
-        continue;
-      }
     }
-    int16_t c = fgetc(fd);
+    int16_t c = text_char(fd);
     if (c == ENDFILE) {
       s[i] = 0;
       stored = i;
@@ -142,23 +83,73 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
 
 namespace rt {
 
-int16_t fgetc_slow(int16_t fd) {
+// unfetch: gives back the byte fetch took last, which a line end did not
+// take after all.
+void unfetch(int16_t fd, int16_t c) {
+  Handle& h = handles[fd];
+  if (h.use == Use::input && h.next > 0) h.next--;
+  else h.ahead = c;
+}
+
+}  // namespace rt
+
+namespace {
+
+// text_char: fgetc past the window.
+int16_t text_char(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
-    if (handles[fd].cons == Cons::yes) c = console_act(c);
-    if (c == CTRL_Z) {
+    bool cons = handles[fd].cons == Cons::yes;
+    if (cons) c = console_act(c);
+    char b[2] = {static_cast<char>(c), 0};
+    uint16_t width;
+    Lines l = cons ? Lines::cr_lf : lines();
+    int16_t r = stop_in(l, b, 1, &width);
+    if (width == 0) {
+      // The next byte decides; the end of the input decides too.
+      int16_t d = fetch(fd);
+      if (d >= 0) {
+        b[1] = static_cast<char>(d);
+        r = stop_in(l, b, 2, &width);
+        if (width < 2) unfetch(fd, d);
+      }
+    }
+    if (r == ENDFILE) {
       handles[fd].state |= F_EOF;
       return ENDFILE;
     }
-    if (c == '\r') return '\n';
-    if (c != '\n') return c;
+    if (r != NOCHAR) return r;
   }
+}
+
+}  // namespace
+
+namespace rt {
+
+void open_window(int16_t fd) {
+  Handle* h = settle(fd);
+  Window& w = windows[fd];
+  if (h->use == Use::input && h->next < h->end) {
+    w.get = h->buf + h->next;
+    w.get_end = w.get + textspan(w.get, static_cast<uint16_t>(h->end - h->next));
+  } else if (h->use == Use::output && !(h->state & F_ERR) && h->next + 1 < h->size) {
+    w.put = h->buf + h->next;
+    w.put_end = h->buf + h->size - 1;
+  }
+}
+
+int16_t fgetc_slow(int16_t fd) {
+  int16_t c = text_char(fd);
+  if (static_cast<uint16_t>(fd) < NHANDLES) open_window(fd);
+  return c;
 }
 
 int16_t fputc_slow(int16_t c, int16_t fd) {
   char b = static_cast<char>(c);
-  int16_t r = c == '\n' ? put_bytes(fd, "\r\n", 2) : put_bytes(fd, &b, 1);
+  std::string_view nl = c == '\n' ? newline(fd) : std::string_view(&b, 1);
+  int16_t r = put_bytes(fd, nl.data(), static_cast<uint16_t>(nl.size()));
+  if (static_cast<uint16_t>(fd) < NHANDLES) open_window(fd);
   return r == 0 ? c : -1;
 }
 
@@ -168,22 +159,23 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   Handle* h = buffered_input(fd);
   if (!h) return 0;
-  // An LF is dropped only on the way to a character delivered after it,
-  // as fgetc does; one at the end stays unread.
+  // Bytes that give no character are taken only on the way to a character
+  // delivered after them, as fgetc takes them; those at the end stay.
   uint16_t delivered = h->next;
   while (got < n && h->next < h->end) {
     uint16_t room = static_cast<uint16_t>(n - got), have = static_cast<uint16_t>(h->end - h->next);
-    uint16_t k = plain_run(h->buf + h->next, have < room ? have : room);
+    uint16_t k = textspan(h->buf + h->next, have < room ? have : room);
     std::memcpy(buf + got, h->buf + h->next, k);
     got = static_cast<uint16_t>(got + k);
     h->next = static_cast<uint16_t>(h->next + k);
     if (k) delivered = h->next;
     if (got == n || h->next == h->end) break;
-    char b = h->buf[h->next];
-    if (b == CTRL_Z) break;
-    h->next++;
-    if (b == '\r') {
-      buf[got++] = '\n';
+    uint16_t width;
+    int16_t c = textstop(h->buf + h->next, static_cast<uint16_t>(h->end - h->next), &width);
+    if (c == ENDFILE || width == 0) break;
+    h->next = static_cast<uint16_t>(h->next + width);
+    if (c != NOCHAR) {
+      buf[got++] = static_cast<char>(c);
       delivered = h->next;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "clib/bytescan.h"
 #include "clib/clib.h"
 #include "filters/chkout.h"
 
@@ -23,10 +24,12 @@ struct Fill {
   int16_t next;
 };
 Fill fill[MAXLINE + 2];
-constexpr uint16_t RUN = 4096;
-char run[RUN + 128];  // input bytes taken from the buffer at once, untranslated,
-                      // and room for stretches of 64 read from the last block
-char out[8192];  // their expansion
+constexpr uint16_t BLOCK = 4096;
+char block[BLOCK + 128];  // input bytes taken from the buffer at once, untranslated,
+                          // and room for stretches of 64 read from its last 64
+char out[8192];  // their expansion, as it goes out
+const char* nl;  // the bytes of a newline on standard output
+uint16_t nllen;
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
 
@@ -96,50 +99,35 @@ void setfill() {
   }
 }
 
-// put: the first m bytes of out to standard output, untranslated: the
-// bytes fputc would have written for them.
+// put: the first m bytes of out to standard output, untranslated.
 void put(uint16_t m) {
   if (m && clib::write(clib::STDOUT, out, m) != static_cast<int16_t>(m)) filters::outfail();
 }
 
 // specials: bit k set when byte k of the 64 at b is more than a character
-// of the line: the tab, and what text reading makes of CR (the newline),
-// LF (dropped) and Ctrl-Z (the end of the input).
+// of the line: the tab, and what text reading does not take as it stands.
 uint64_t specials(const char* b) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
-  uint64_t bits = 0;
-  for (int k = 0; k < 64; k += 16) {
-    bytes16 x;
-    std::memcpy(&x, b + k, 16);
-    bytes16 hit = (x == '\t') | (x == '\n') | (x == '\r') | (x == clib::CTRL_Z);
-    uint64_t half[2];
-    std::memcpy(half, &hit, 16);
-    for (int h = 0; h < 2; h++) {
-      // The top bit of each byte, gathered into the top byte in memory order.
-      uint64_t w = half[h];
-      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-      uint64_t gathered = ((w & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56;
-      bits |= gathered << (k + 8 * h);
-    }
-  }
-  return bits;
+  return clib::textmask(b) | clib::scan::mask64(b, [](clib::scan::bytes16 x) { return x == '\t'; });
 }
 
-// expand: the n bytes of run, read as text, expanded and written at once;
-// false when a Ctrl-Z among them ended the input.  The bytes go in blocks
-// of 64: what lies between two specials is copied as one stretch, of 64
-// bytes at most and written whole (out has room behind m).  The column is
-// kept in c meanwhile, out of memory.
+// expand: the n bytes of block, read as text, expanded and written at
+// once; false when the end mark among them ended the input.  The bytes go
+// in stretches of 64: what lies between two specials is copied as one
+// piece, of 64 bytes at most and written whole (out has room behind m).
+// The column is kept in c meanwhile, out of memory.
 bool expand(uint16_t n) {
   static const char blanks[17] = "                ";
   uint16_t m = 0;
   int16_t c = col;
+  uint16_t taken = 0;  // bytes of this stretch that a line end of the last one took
   for (uint16_t i = 0; i < n; i = static_cast<uint16_t>(i + 64)) {
-    const char* b = run + i;
+    const char* b = block + i;
     uint16_t len = n - i < 64 ? static_cast<uint16_t>(n - i) : 64;
     uint64_t todo = specials(b);
     if (len < 64) todo &= (uint64_t{1} << len) - 1;
-    uint16_t pos = 0;
+    uint16_t pos = taken;
+    todo &= ~((uint64_t{1} << taken) - 1);
+    taken = 0;
     for (;;) {
       if (m + 64 + MAXLINE + 2 > static_cast<int>(sizeof out)) {
         put(m);
@@ -153,29 +141,37 @@ bool expand(uint16_t n) {
       if (!todo) break;
       todo &= todo - 1;
       pos = static_cast<uint16_t>(k + 1);
-      char sp = b[k];
-      if (sp == '\t') {
+      if (b[k] == '\t') {
         clib::poll(1);
         const Fill& f = fill[c];
         if (f.blanks <= 16) std::memcpy(out + m, blanks, 16);
         else std::memset(out + m, ' ', f.blanks);
         m = static_cast<uint16_t>(m + f.blanks);
         c = f.next;
-      } else if (sp == '\r') {  // the newline, as fputc writes it
-        clib::poll(1);
-        out[m++] = '\r';
-        out[m++] = '\n';
-        c = 1;
-        // Its LF is no character (nor one in the next block, left alone).
-        if (pos < len && b[pos] == '\n') {
-          todo &= todo - 1;
-          pos++;
-        }
-      } else if (sp == clib::CTRL_Z) {
+        continue;
+      }
+      uint16_t width;
+      int16_t ch = clib::textstop(b + k, static_cast<uint16_t>(n - i - k), &width);
+      if (ch == clib::ENDFILE) {
         col = c;
         put(m);
         return false;
-      }  // else an LF alone, no character either
+      }
+      // The rest of a line end is no character, here or in the next stretch.
+      for (uint16_t w = 1; w < width; w++, pos++) {
+        if (pos < 64) todo &= ~(uint64_t{1} << pos);
+        else taken++;
+      }
+      if (ch < clib::ENDFILE) continue;
+      clib::poll(1);
+      if (ch == '\n') {
+        std::memcpy(out + m, nl, nllen);
+        m = static_cast<uint16_t>(m + nllen);
+        c = 1;
+      } else {
+        out[m++] = static_cast<char>(ch);
+        c = advance(c);
+      }
     }
   }
   col = c;
@@ -190,14 +186,17 @@ void prog_main(int16_t argc, char** argv) {
     clib::exit(7);
   }
   setfill();
+  nllen = clib::lineout(clib::STDOUT, &nl);
   // Output to the console goes out character by character, each after its
   // poll; other output is held anyway (by the host layer where the runtime
   // does not buffer it), so the input held in the buffer is expanded and
   // written at once: the same bytes, in fewer calls.
-  bool runs = clib::iscons(clib::STDOUT) == 0;
+  bool blocks = clib::iscons(clib::STDOUT) == 0;
   col = 1;
   for (;;) {
-    uint16_t n = runs ? clib::readheld(clib::STDIN, run, RUN) : 0;
+    // A block takes all the buffer holds, so it never ends before a line
+    // end that only the bytes after it could tell.
+    uint16_t n = blocks ? clib::textrun(clib::STDIN, block, BLOCK) : 0;
     if (n > 0) {
       if (!expand(n)) break;
       continue;
@@ -206,10 +205,9 @@ void prog_main(int16_t argc, char** argv) {
     if (c == clib::ENDFILE) break;
     clib::poll(1);
     if (c == '\t') {
-      do {
-        filters::chkputc(' ', clib::STDOUT);
-        col = advance(col);
-      } while (!atstop(col, tabstops));
+      const Fill& f = fill[col];
+      for (int16_t k = 0; k < f.blanks; k++) filters::chkputc(' ', clib::STDOUT);
+      col = f.next;
     } else if (c == '\n') {
       filters::chkputc('\n', clib::STDOUT);
       col = 1;

@@ -14,8 +14,8 @@ constexpr int16_t KEYMAX = 81;
 // Program-wide state.  The key lives only here, for this run.
 char key[KEYMAX + 1];
 int16_t keylen;
-char run[65024];                 // input taken at once: what the buffer holds, or a stretch of a file
-char stream[sizeof run + KEYMAX];  // the key over and over
+char block[65024];               // input taken at once: what the buffer holds, or a stretch of a file
+char stream[sizeof block + KEYMAX];  // the key over and over
 
 // combine: b[0..n) exclusive-or k[0..n), sixty-four bytes at a time,
 // then eight.
@@ -67,30 +67,32 @@ void prog_main(int16_t argc, char** argv) {
   bool device = clib::isatty(clib::STDIN) != 0;
   // Output to the console goes out byte by byte, each after its poll;
   // other output is held anyway (by the host layer where the runtime does
-  // not buffer it), so a run of input held in the buffer is taken,
+  // not buffer it), so a block of input held in the buffer is taken,
   // enciphered and written at once: the same bytes, in fewer calls.
-  bool runs = clib::iscons(clib::STDOUT) == 0;
+  bool blocks = clib::iscons(clib::STDOUT) == 0;
   // A regular file never keeps its reader waiting, so it is read a long
   // stretch at a time (as that many one-byte reads would read it); other
   // input is taken as it has arrived, so that a live pipe flows.
-  bool file = runs && clib::fileinfo(clib::STDIN) == clib::NAME_FILE;
-  // The key repeated, so that a run is combined with one stretch of it.
+  bool file = blocks && clib::fileinfo(clib::STDIN) == clib::NAME_FILE;
+  // The key repeated, so that a block is combined with one stretch of it.
   for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
   uint16_t i = 0;  // key position of the next byte
   for (;;) {
-    uint16_t n = file ? clib::read(clib::STDIN, run, sizeof run) : runs ? clib::readheld(clib::STDIN, run, sizeof run) : 0;
+    uint16_t n = file     ? clib::read(clib::STDIN, block, sizeof block)
+                 : blocks ? clib::readheld(clib::STDIN, block, sizeof block)
+                          : 0;
     if (file && n == 0) break;
     if (n == 0) {
-      if (clib::read(clib::STDIN, run, 1) != 1) break;
+      if (clib::read(clib::STDIN, block, 1) != 1) break;
       // What that read brought into the buffer goes along with it.
-      n = static_cast<uint16_t>(1 + (runs ? clib::readheld(clib::STDIN, run + 1, sizeof run - 1) : 0));
+      n = static_cast<uint16_t>(1 + (blocks ? clib::readheld(clib::STDIN, block + 1, sizeof block - 1) : 0));
     }
     clib::polls(1, n);
     // A device is never buffered: its bytes come here one at a time.
-    if (device && run[0] == clib::CTRL_Z) break;
-    combine(run, stream + i, n);
+    if (device && block[0] == clib::CTRL_Z) break;
+    combine(block, stream + i, n);
     i = static_cast<uint16_t>((i + n) % keylen);
-    if (clib::write(clib::STDOUT, run, n) != static_cast<int16_t>(n)) filters::outfail();
+    if (clib::write(clib::STDOUT, block, n) != static_cast<int16_t>(n)) filters::outfail();
   }
   filters::chkinput(clib::STDIN);
   filters::chkclose(clib::STDOUT);

@@ -65,6 +65,11 @@ const std::vector<Dialogue>& dialogues() {
       {"SCRIVA", "SCRIVA", {"t.txt"},
        {{"2p0\r\n", "\x1b[2J*two\r\n"}, {"1p\r\n", "\x1b[2J*one\r\n"}, {"l\r\n", "    1\r\n"},
         {"3s/e/E/p\r\n", "\x1b[2J*thrEe\r\n"}}},
+      // Under the lower-case names the lines end in LF, or in CR LF read as
+      // LF; a line is answered as soon as its LF has come.
+      {"trova", "trova", {"err"}, {{"err1\n", "err1\n"}, {"fine\r\nerr2\r\n", "err2\n"}, {"err\r3\n", "err\r3\n"}}},
+      {"blanco", "blanco", {}, {{"a\tb\n", "a       b\n"}, {"\tc\r\n", "        c\n"}}},
+      {"scriva", "scriva", {"t.txt"}, {{"2p0\n", "\x1b[2J*two\n"}, {"1p\r\n", "\x1b[2J*one\n"}}},
   };
   return all;
 }
@@ -72,7 +77,7 @@ const std::vector<Dialogue>& dialogues() {
 TEST(Pipes, EachAnswerComesBeforeTheNextLineIsSent) {
   for (const auto& d : dialogues()) {
     SCOPED_TRACE(d.name);
-    Live l = live_start(program(d.program), d.args, false, d.program == "SCRIVA" ? editor_dir() : "");
+    Live l = live_start(program(d.program), d.args, false, d.name == "SCRIVA" || d.name == "scriva" ? editor_dir() : "");
     for (const auto& s : d.steps) {
       size_t at = l.seen.size();
       live_send(l, s.send);
@@ -96,6 +101,9 @@ TEST(Pipes, ALineInSmallPiecesIsOneLine) {
       // The column carries across the pieces.
       {"BLANCO", {}, {"abc", "\t", "d\r", "\n"}, "abc     d\r\n"},
       {"SCRIVA", {"t.txt"}, {"2", "p", "0\r", "\n", "l", "\r\n"}, "\x1b[2J*two\r\n    2\r\n"},
+      // A CR whose LF comes in the next piece still ends the line with it.
+      {"trova", {"~x"}, {"ab", "c\r", "\nd", "ef\n"}, "abc\ndef\n"},
+      {"blanco", {}, {"abc", "\t", "d\r", "\n"}, "abc     d\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.pieces[0]);

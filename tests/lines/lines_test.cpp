@@ -1,0 +1,140 @@
+// Each program under its lower-case name on LF text against the upper-case
+// program on the CR LF twin: the same run but for the line ends.  And
+// SCRIVA under its lower-case name edits an LF file as sed would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/pty.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// lf: the text with every CR LF as LF.
+std::string lf(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out.push_back(s[i]);
+  return out;
+}
+
+struct Twin {
+  const char* name;  // the upper-case name
+  Args args;
+  std::string input;  // LF text
+};
+
+TEST(LowerCaseNames, RunAsTheUpperCaseProgramsOnTheCrLfTwin) {
+  const std::string prog = "main:\tmov ax,bx\n\tadd ax,1\nend\tmain\n" + std::string(200, 'w') + "main\n";
+  const Twin twins[] = {
+      {"TROVA", {"main"}, prog},
+      {"TROVA", {"~main"}, prog},
+      {"TROVA", {"-x"}, prog},  // the usage message and the exit report
+      {"BLANCO", {"4", "+6"}, prog},
+      {"BLANCO", {"0"}, prog},
+      {"VEXA", {"key"}, prog},
+  };
+  for (const Twin& t : twins) {
+    std::string lower;
+    for (const char* p = t.name; *p; p++) lower.push_back(static_cast<char>(*p - 'A' + 'a'));
+    kittest::RunResult host = kittest::run(kittest::program(lower), t.args, t.input);
+    kittest::RunResult dos = kittest::run(kittest::program(t.name), t.args, kittest::crlf(t.input));
+    std::string tag = lower + " " + (t.args.empty() ? "" : t.args[0]);
+    EXPECT_EQ(host.code, dos.code) << tag;
+    EXPECT_EQ(host.err, lf(dos.err)) << tag;
+    if (std::string(t.name) == "VEXA") {
+      // Raw bytes: both encipher alike.
+      EXPECT_EQ(host.out, kittest::run(kittest::program(t.name), t.args, t.input).out) << tag;
+      continue;
+    }
+    EXPECT_EQ(host.out, lf(dos.out)) << tag;
+    EXPECT_EQ(host.out.find('\r'), std::string::npos) << tag;
+  }
+}
+
+TEST(LowerCaseNames, ZemraMakesTheSameObjectFromLfSource) {
+  std::string table = kittest::read_file(kittest::fixtures() + "/../tables/80X86.MIT");
+  ASSERT_NE(table.find("\r\n"), std::string::npos);
+  std::string dos = kittest::temp_dir(), host = kittest::temp_dir();
+  kittest::write_file(dos + "/80X86.MIT", table);
+  kittest::write_file(host + "/80X86.MIT", lf(table));
+  kittest::RunOptions od, oh;
+  od.cwd = dos;
+  oh.cwd = host;
+  kittest::RunResult d = kittest::run(kittest::program("ZEMRA"), {"-O", "-L"}, "", od);
+  kittest::RunResult h = kittest::run(kittest::program("zemra"), {"-O", "-L"}, "", oh);
+  EXPECT_EQ(h.code, d.code);
+  EXPECT_EQ(h.code, 0);
+  EXPECT_EQ(h.err, lf(d.err));
+  EXPECT_EQ(h.out, lf(d.out));
+  EXPECT_EQ(h.out.find('\r'), std::string::npos);
+  EXPECT_EQ(kittest::read_file(host + "/80X86.OBJ"), kittest::read_file(dos + "/80X86.OBJ"));
+}
+
+TEST(LowerCaseNames, ScrivaEditsAnLfFileAsItsTwin) {
+  const std::string text = "buy milk\ncall Rosa\nfix the bike\n";
+  const std::string edits = "2s/Rosa/Rosa and Tom/\n/bike/d\na\nnew: line\n.\n1s/ /:n/\nw\n1,$p\nq\n";
+  std::string dos = kittest::temp_dir(), host = kittest::temp_dir();
+  kittest::write_file(dos + "/todo.txt", kittest::crlf(text));
+  kittest::write_file(host + "/todo.txt", text);
+  kittest::RunOptions od, oh;
+  od.cwd = dos;
+  oh.cwd = host;
+  kittest::RunResult d = kittest::run(kittest::program("SCRIVA"), {"todo.txt"}, kittest::crlf(edits), od);
+  kittest::RunResult h = kittest::run(kittest::program("scriva"), {"todo.txt"}, edits, oh);
+  EXPECT_EQ(h.code, d.code);
+  EXPECT_EQ(h.out, lf(d.out));
+  EXPECT_EQ(h.err, lf(d.err));
+  std::string written = kittest::read_file(host + "/todo.txt");
+  EXPECT_EQ(written, lf(kittest::read_file(dos + "/todo.txt")));
+  // :n split the first line in two.
+  EXPECT_EQ(written, "buy\nmilk\ncall Rosa and Tom\nnew: line\n");
+}
+
+TEST(LowerCaseNames, ScrivaRoundTripIsWhatSedMakes) {
+  // Lines with a CR inside, a tab and no final line end: only the change
+  // differs.
+  const std::string text = "alpha\nbra\rvo\tx\n\ncharlie\ndelta";
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/f.txt", text);
+  kittest::RunOptions o;
+  o.cwd = dir;
+  kittest::RunResult same = kittest::run(kittest::program("scriva"), {"f.txt"}, "w\nq\n", o);
+  EXPECT_EQ(same.code, 0);
+  // Unchanged, the file comes back byte for byte but for the line end the
+  // editor gives every line it writes.
+  EXPECT_EQ(kittest::read_file(dir + "/f.txt"), text + "\n");
+  kittest::write_file(dir + "/f.txt", text + "\n");
+  kittest::run(kittest::program("scriva"), {"f.txt"}, "w\nq\n", o);
+  EXPECT_EQ(kittest::read_file(dir + "/f.txt"), text + "\n");
+  kittest::write_file(dir + "/g.txt", text + "\n");
+  kittest::run(kittest::program("scriva"), {"f.txt"}, "3,4s/a/A/\nw\nq\n", o);
+  kittest::RunResult sed = kittest::run("/bin/sed", {"3,4s/a/A/", dir + "/g.txt"});
+  ASSERT_EQ(sed.code, 0);
+  EXPECT_EQ(kittest::read_file(dir + "/f.txt"), sed.out);
+}
+
+TEST(LowerCaseNames, TheConsoleIsTheConsole) {
+  // Keys, echo, CR LF on the terminal, Ctrl-Z as the end and the exit
+  // report: under either name alike.
+  for (const char* keys : {"abc\r\x1a", "abc\rxy\x03"}) {
+    std::string seen[2];
+    int code[2];
+    for (int i = 0; i < 2; i++) {
+      kittest::Pty p = kittest::pty_start(kittest::program(i ? "trova" : "TROVA"), {"b"});
+      ASSERT_TRUE(kittest::pty_await_raw(p));
+      kittest::pty_type(p, "abc\r");
+      ASSERT_TRUE(kittest::pty_expect(p, "abc\r\nabc\r\n"));
+      kittest::pty_type(p, keys + 4);
+      code[i] = kittest::pty_wait(p);
+      seen[i] = p.seen;
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(code[1], code[0]);
+  }
+}
+
+}  // namespace
