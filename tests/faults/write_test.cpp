@@ -62,6 +62,18 @@ const Variant variants[] = {
     {"a file with a second link", true, nullptr, true},
 };
 
+// Reap: an editor still running when a case ends early is killed and
+// reaped.
+struct Reap {
+  kittest::Pty& p;
+  ~Reap() {
+    if (p.master >= 0) {
+      kittest::pty_signal(p, SIGKILL);
+      kittest::pty_wait(p, 2000);
+    }
+  }
+};
+
 // start_limited: SCRIVA on a terminal in dir, its file-size limit set
 // (SIGXFSZ ignored); the limit passes to the child through the fork.
 kittest::Pty start_limited(const std::string& dir, const std::vector<std::string>& args, long limit) {
@@ -97,15 +109,7 @@ std::string one_case(const Variant& v, long limit, const std::string& oldtext, c
   if (v.stale) kittest::write_file(dir + "/F.$$$", v.stale);
   if (v.linked) ::link((dir + "/F").c_str(), (dir + "/L").c_str());
   kittest::Pty p = start_limited(dir, {v.file_there ? "F" : "G"}, limit);
-  struct Reap {
-    kittest::Pty& p;
-    ~Reap() {
-      if (p.master >= 0) {
-        kittest::pty_signal(p, SIGKILL);
-        kittest::pty_wait(p, 2000);
-      }
-    }
-  } reap{p};
+  Reap reap{p};
   if (!kittest::pty_await_raw(p) || !kittest::pty_expect(p, "#", 0, 10000))
     return "the editor did not take the keyboard";
   if (!v.file_there && shows_error(step(p, "f F"))) return "f failed";
@@ -191,15 +195,7 @@ TEST(WriteFaults, NoDescriptorLeftForTheNewFile) {
     kittest::write_file(dir + "/F", numbered("old", 3));
     if (linked) ::link((dir + "/F").c_str(), (dir + "/L").c_str());
     kittest::Pty p = start_limited(dir, {"F"}, -1);
-    struct Reap {
-      kittest::Pty& p;
-      ~Reap() {
-        if (p.master >= 0) {
-          kittest::pty_signal(p, SIGKILL);
-          kittest::pty_wait(p, 2000);
-        }
-      }
-    } reap{p};
+    Reap reap{p};
     ASSERT_TRUE(kittest::pty_await_raw(p));
     ASSERT_TRUE(kittest::pty_expect(p, "#", 0, 10000));
     EXPECT_FALSE(shows_error(step(p, "1,|s/old/new/")));

@@ -203,14 +203,7 @@ TEST(ScrivaFiles, APartOfTheFileIsNotWrittenOverItUnwarned) {
       {"e warns once", text, "e\ne x\nf\n", "x\n32761\n",
        "memory overflow error\nnot the whole file!\nopen \aerror\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Edit e = edit(c.start, c.commands);
-    EXPECT_EQ(e.out, crlf(c.out));
-    EXPECT_EQ(e.err, crlf(c.err));
-    EXPECT_EQ(e.file, crlf(c.after.empty() ? c.start : c.after));
-    EXPECT_EQ(e.code, 0);
-  }
+  for (const auto& c : cases) check(c);
   // Another name is written at once; the file itself is still guarded.
   Edit e = edit(text, "w part.txt\nw\n");
   EXPECT_EQ(e.err, crlf("memory overflow error\nnot the whole file!\n\aExit Code: 7\n"));
