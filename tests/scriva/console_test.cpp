@@ -158,6 +158,19 @@ TEST(ScrivaConsole, CtrlCEndsTheEditor) {
 
 namespace {
 
+// takes_keys_to_the_end: the editor on t.txt of lines 1 to 3 takes keys
+// unechoed again: a line number shows its window, and q ends it with the
+// terminal given back.
+void takes_keys_to_the_end(Pty& p) {
+  ASSERT_TRUE(pty_await_raw(p));
+  size_t at = p.seen.size();
+  pty_type(p, "2\r");
+  ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
+  pty_type(p, "q\r");
+  EXPECT_EQ(pty_wait(p), 0);
+  EXPECT_TRUE(pty_is_cooked(p));
+}
+
 // A stop signal from elsewhere gives the terminal back before the editor
 // stops; going on, it takes the key mode again, so keys are neither echoed
 // twice nor edited into lines by the terminal.  SIGSTOP cannot be caught:
@@ -178,13 +191,7 @@ TEST(ScrivaConsole, AStopAndContinueLeaveTheEditorTakingKeys) {
     if (sig == SIGTSTP) EXPECT_TRUE(pty_is_cooked(p)) << "the terminal given back while stopped";
     else ::tcsetattr(p.master, TCSANOW, &p.start_mode);
     pty_signal(p, SIGCONT);
-    ASSERT_TRUE(pty_await_raw(p));
-    size_t at = p.seen.size();
-    pty_type(p, "2\r");
-    ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
-    pty_type(p, "q\r");
-    EXPECT_EQ(pty_wait(p), 0);
-    EXPECT_TRUE(pty_is_cooked(p));
+    takes_keys_to_the_end(p);
   }
 }
 
@@ -197,13 +204,7 @@ TEST(ScrivaConsole, AStopThatDoesNotStopLeavesTheKeysTaken) {
   ASSERT_TRUE(pty_await_raw(p));
   pty_signal(p, SIGTSTP);
   EXPECT_FALSE(pty_stopped(p, 300));
-  ASSERT_TRUE(pty_await_raw(p));
-  size_t at = p.seen.size();
-  pty_type(p, "2\r");
-  ASSERT_TRUE(pty_expect(p, "2\r\n" TERM_CLS " 1\r\n*2\r\n 3\r\n#", at));
-  pty_type(p, "q\r");
-  EXPECT_EQ(pty_wait(p), 0);
-  EXPECT_TRUE(pty_is_cooked(p));
+  takes_keys_to_the_end(p);
 }
 
 // The window begins at the top of a terminal: the erase is followed by the
