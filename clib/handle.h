@@ -37,7 +37,6 @@ struct Handle {
 };
 
 extern std::array<Handle, NHANDLES> handles;
-static_assert(WINDOWS == NHANDLES);
 
 // settle: folds what the inlined paths took or put through fd's window
 // back into its handle and closes the window; the handle.

@@ -105,7 +105,7 @@ void reset(Handle* h, uint8_t state, Use use) {
 }  // namespace
 
 constinit std::array<Handle, NHANDLES> handles = all_initial(std::make_index_sequence<NHANDLES>{});
-constinit std::array<Window, WINDOWS> windows{};
+constinit std::array<Window, NHANDLES> windows{};
 
 int16_t flush(int16_t fd) {
   Handle* h = settle(fd);

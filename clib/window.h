@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "clib/shared.h"
+
 namespace clib::rt {
 
 struct Window {
@@ -18,10 +20,9 @@ struct Window {
   char* put_end = nullptr;        // end of the room (the byte that fills the buffer goes the slow way)
 };
 
-constexpr int16_t WINDOWS = 20;  // one per handle
-extern std::array<Window, WINDOWS> windows;
+extern std::array<Window, NHANDLES> windows;  // one per handle
 
-inline Window* window(int16_t fd) { return static_cast<uint16_t>(fd) < WINDOWS ? &windows[fd] : nullptr; }
+inline Window* window(int16_t fd) { return static_cast<uint16_t>(fd) < NHANDLES ? &windows[fd] : nullptr; }
 
 // keyboard: the keyboard was taken at start-up.
 extern bool keyboard;
