@@ -8,6 +8,7 @@
 
 #include "clib/clib.h"
 #include "tests/clib/child.h"
+#include "tests/clib/mix.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
     auto r = kittest::run(kittest::program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)},
                           "", o);
     EXPECT_EQ(r.code, 0);
-    std::string expect;
-    for (int i = 0; i < c.lines; i++) {
-      char out[64];
-      std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
-      expect += out + std::string(c.run, 'r');
-      expect += "err " + std::to_string(i) + "\r\n";
-    }
+    std::string expect = clibtest::mix_expected(c.lines, c.run);
     EXPECT_TRUE(kittest::read_file(o.stdout_file) == expect) << kittest::read_file(o.stdout_file).substr(0, 200);
   }
 }

@@ -38,6 +38,13 @@ struct Tally {
 
 using kittest::crlf;
 
+// lines: n lines of text followed by their number, CR LF each.
+inline std::string lines(int n, const char* text) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += std::string(text) + std::to_string(i) + "\r\n";
+  return s;
+}
+
 inline bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 }  // namespace faults

@@ -20,6 +20,7 @@
 namespace {
 
 using faults::crlf;
+using faults::lines;
 
 struct Case {
   const char* program;
@@ -80,12 +81,6 @@ std::string judged(const Case& c, const Outcome& ample, const Outcome& got) {
         got.r.err.compare(got.r.err.size() - e.second.size(), e.second.size(), e.second) == 0)
       return "";
   return "exit code " + std::to_string(got.r.code) + ": " + got.r.err.substr(0, 120);
-}
-
-std::string lines(int n, const char* text) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += std::string(text) + std::to_string(i) + "\r\n";
-  return s;
 }
 
 std::string binary(int n) {

@@ -11,6 +11,7 @@
 namespace {
 
 using faults::crlf;
+using faults::lines;
 
 struct Case {
   const char* name;
@@ -28,12 +29,6 @@ bool said(const Case& c, const std::string& err) {
   for (const std::string& m : c.messages)
     if (err.size() >= m.size() && err.compare(err.size() - m.size(), m.size(), m) == 0) return true;
   return false;
-}
-
-std::string lines(int n, const char* text) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += std::string(text) + std::to_string(i) + "\r\n";
-  return s;
 }
 
 std::string binary(int n) {

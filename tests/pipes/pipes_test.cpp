@@ -8,6 +8,7 @@
 
 #include "tests/support/live.h"
 #include "tests/support/run.h"
+#include "tests/clib/mix.h"
 
 using namespace kittest;
 
@@ -143,13 +144,7 @@ TEST(Pipes, StandardOutputAndErrorKeepTheirOrderInOnePipe) {
     o.stderr_to_stdout = true;
     auto r = run(program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)}, "", o);
     EXPECT_EQ(r.code, 0);
-    std::string expect;
-    for (int i = 0; i < c.lines; i++) {
-      char out[64];
-      std::snprintf(out, sizeof out, "out %3d ......................\r\n", i);
-      expect += out + std::string(c.run, 'r');
-      expect += "err " + std::to_string(i) + "\r\n";
-    }
+    std::string expect = clibtest::mix_expected(c.lines, c.run);
     EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);
   }
 }

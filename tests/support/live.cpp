@@ -1,4 +1,5 @@
 #include "tests/support/live.h"
+#include "tests/support/run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,12 +62,7 @@ Live live_start(const std::string& path, const std::vector<std::string>& args, b
     ::dup2(join ? out_p[1] : err_p[1], 2);
     ::signal(SIGPIPE, SIG_DFL);
     ::setsid();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, args);
   }
   ::close(in_p[0]);
   ::close(out_p[1]);

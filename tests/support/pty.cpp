@@ -1,4 +1,5 @@
 #include "tests/support/pty.h"
+#include "tests/support/run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -101,12 +102,7 @@ Pty pty_start(const std::string& path, const std::vector<std::string>& args,
         !redirect(o.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC) ||
         !redirect(o.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC))
       _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, args);
   }
   ::close(slave);
   ::close(tell[1]);

@@ -167,6 +167,15 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
   return r;
 }
 
+void exec_program(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
 std::string crlf(const std::string& s) {
   std::string r;
   for (char c : s) {

@@ -33,6 +33,11 @@ std::string fixtures();
 RunResult run(const std::string& path, const std::vector<std::string>& args,
               const std::string& input = "", const RunOptions& options = {});
 
+// exec_program: replaces the process by the program at path with args
+// (in a forked child); exit code 127 when that fails.  It allocates, so a
+// child that sets an address-space limit builds its own vector first.
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
+
 // crlf: the text with every newline as CR LF, as the programs read and
 // write it.
 std::string crlf(const std::string& s);
