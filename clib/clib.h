@@ -130,13 +130,45 @@ int16_t iscons(int16_t fd);                         // 1 when the console
 int16_t ferror(int16_t fd);
 // For a program that replaces files (second edition).  nameinfo: what
 // stands under name (shared.h), or ERR.  realname: the name that name leads
-// to through symbolic links, 0 or ERR.  fcreate: a new file opened as by
-// "w", never over an existing name, and from its first moment readable by
-// no one whom file like does not admit (like null: the usual bits);
-// handle or 0.
+// to through symbolic links, 0 or ERR.
 int16_t nameinfo(const char* name);
 int16_t realname(const char* name, char* out, int16_t size);
-int16_t fcreate(const char* name, const char* like);
+// Saving a file over an old one (second edition); 0 or ERR unless said.
+// fupdate: the regular file that name leads to, opened for reading and
+// writing at its start, nothing emptied, when path (where name leads, not
+// through a link) is that very file; handle or 0.  fdevice: name opened
+// for writing where it stands when it is no regular file or directory (a
+// FIFO, a device); handle or 0.  fwhole: 1 when a file made anew at path
+// would be fd's file to everyone (one link, its owner and group, no access
+// list or extended attributes); else 0.  fisat: 1 when path, not through
+// a link, is the very file fd is open on; else 0.
+int16_t fupdate(const char* name, const char* path);
+int16_t fdevice(const char* name);
+int16_t fwhole(int16_t fd, const char* path);
+int16_t fisat(int16_t fd, const char* path);
+// fcreate: a new file opened as by "w", never over an existing name, and
+// from its first moment readable by no one whom the file of handle like
+// does not admit (like 0: the usual bits); handle or 0.  ftemp: fcreate
+// under a fresh hidden name beside the file beside, which goes into name
+// (size bytes).
+int16_t fcreate(const char* name, int16_t like);
+int16_t ftemp(const char* beside, int16_t like, char* name, int16_t size);
+// fsync: fd's output on the disk; fsyncdir: the directory that holds name,
+// so that the names made or replaced there stay.
+int16_t fsync(int16_t fd);
+int16_t fsyncdir(const char* name);
+// link: a second name to for the file from, never over an existing name;
+// NOLINK when the file system has no second names.  replace: from renamed
+// over to in one step.
+constexpr int16_t NOLINK = -3;
+int16_t link(const char* from, const char* to);
+int16_t replace(const char* from, const char* to);
+// frewind: fd at the start of its file again, its flags cleared and what
+// its buffer held dropped.  ftruncate: fd's file ends where fd stands.
+// fcopy: all of from's file, from its start, written on to.
+int16_t frewind(int16_t fd);
+int16_t ftruncate(int16_t fd);
+int16_t fcopy(int16_t from, int16_t to);
 // set_dos_names: when on, fopen looks up each component of a name that does
 // not exist as written without regard to letter case, as the DOS file
 // system would (for "w" the file itself keeps its name unless a case-blind

@@ -18,9 +18,6 @@ namespace {
 
 bool dos_names = false;
 
-// Names are looked up in fixed buffers: nothing here allocates, so no
-// shortage of memory can stop a lookup halfway.
-constexpr size_t PATH_BUF = 4096;
 constexpr size_t COMP_BUF = 256;
 
 bool exists(const char* path) {

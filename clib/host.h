@@ -65,11 +65,44 @@ int16_t nameinfo(const char* name);
 // that leads nowhere leads to the name it holds); -1 when the links loop
 // or the result does not fit in size bytes.
 int16_t realname(const char* name, char* out, uint16_t size);
+
+// Saving a file over an old one (host_save.cpp).  Every call is -1 on
+// failure.  open_update: the regular file name leads to (the kernel
+// follows its links, with their protections), for reading and writing (or
+// writing alone, when the user may not read it) at its start, nothing emptied, when path, looked at without following a
+// link, is that very file.  open_device: name for writing when it is not
+// a regular file or a directory (a FIFO, a socket, a device).
+int16_t open_update(const char* name, const char* path);
+int16_t open_device(const char* name);
+// whole_in: 1 when a file made anew at path would be h's file to everyone:
+// one link, the owner and group a new file there gets, no access list or
+// other extended attributes; else 0.
+int16_t whole_in(int16_t h, const char* path);
+// is_at: 1 when path, not through a link, is the very file h is open on.
+int16_t is_at(int16_t h, const char* path);
 // create_new: a new file for writing, never over an existing name.  From
-// its first moment it admits no one that file like does not: it takes
-// like's permission bits when it gets like's owner and group, else only
-// like's owner bits; the default bits when like is null.
-int16_t create_new(const char* name, const char* like);
+// its first moment it admits no one that the file of handle like does
+// not: like's permission bits when it gets like's owner and group, else
+// only like's owner bits; the default bits when like is -1.
+int16_t create_new(const char* name, int16_t like);
+// create_temp: create_new under a fresh hidden name in the directory of
+// beside, written into out (size bytes).
+int16_t create_temp(const char* beside, int16_t like, char* out, uint16_t size);
+// sync: h's bytes written out and on the disk.  sync_dir: the directory
+// that holds name, so that a name made or replaced there stays.
+int16_t sync(int16_t h);
+int16_t sync_dir(const char* name);
+// link: a second name for a file, never over an existing one; -2 when
+// the file system has no such names.
+int16_t link(const char* from, const char* to);
+// replace: renames from over to, in one step.
+int16_t replace(const char* from, const char* to);
+// rewind: h back at the start of its file; truncate_here: h's file ends
+// at h's position; copy_all: all of from's file, from its start, written
+// on to.
+int16_t rewind(int16_t h);
+int16_t truncate_here(int16_t h);
+int16_t copy_all(int16_t from, int16_t to);
 // set_dos_names: look names up without regard to letter case, as the DOS
 // file system would, when they do not exist as written.
 void set_dos_names(bool on);

@@ -15,12 +15,9 @@ namespace clib::host {
 namespace {
 
 constexpr int MAX_HOPS = 40;  // as the kernel's own limit on links in a row
-// Paths are built in fixed buffers, so that no shortage of memory can stop
-// an answer halfway.
-constexpr size_t PATH_BUF = 4096;
 
-// dir_of: the directory part of path into out (PATH_BUF bytes); false when
-// it does not fit.
+}  // namespace
+
 bool dir_of(const char* path, char* out) {
   const char* slash = std::strrchr(path, '/');
   if (!slash) {
@@ -34,12 +31,9 @@ bool dir_of(const char* path, char* out) {
   return true;
 }
 
-// new_group: the group a file made in dir gets.
 gid_t new_group(const struct stat& dir) {
   return (dir.st_mode & S_ISGID) ? dir.st_gid : ::getegid();
 }
-
-}  // namespace
 
 int16_t realname(const char* name, char* out, uint16_t size) {
   char path[PATH_BUF];
@@ -81,33 +75,7 @@ int16_t nameinfo(const char* name) {
   if (S_ISDIR(st.st_mode)) return static_cast<int16_t>(bits | NAME_DIR);
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) bits |= NAME_WRITABLE;
   if (!S_ISREG(st.st_mode)) return static_cast<int16_t>(bits | NAME_DEVICE);
-  bits |= NAME_FILE;
-  if (st.st_nlink == 1 && st.st_uid == ::geteuid() && st.st_gid == new_group(dir)) bits |= NAME_WHOLE;
-  return bits;
-}
-
-int16_t create_new(const char* name, const char* like) {
-  write_out();
-  int16_t h = free_slot();
-  struct stat dir, old;
-  char d[PATH_BUF];
-  if (h < 0 || !dir_of(name, d) || ::stat(d, &dir) != 0) return -1;
-  mode_t mode = 0666;
-  if (like) {
-    if (::stat(like, &old) != 0) return -1;
-    bool same = old.st_uid == ::geteuid() && old.st_gid == new_group(dir);
-    mode = old.st_mode & (same ? 07777 : 0700);
-  }
-  // The mask may take bits away at the open, never add any: the exact bits
-  // follow at once.
-  int os = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (os < 0) return -1;
-  if (like && ::fchmod(os, mode) != 0) {
-    ::close(os);
-    ::unlink(name);
-    return -1;
-  }
-  return take_slot(h, os);
+  return static_cast<int16_t>(bits | NAME_FILE);
 }
 
 }  // namespace clib::host

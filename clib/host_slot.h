@@ -2,11 +2,22 @@
 // that meets the runtime's small transfers with large host ones.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 
 namespace clib::host {
+
+// Names are looked up and built in fixed buffers: nothing here allocates,
+// so no shortage of memory can stop an answer halfway.
+constexpr size_t PATH_BUF = 4096;
+
+// dir_of: the directory part of path into out (PATH_BUF bytes); false when
+// it does not fit.
+bool dir_of(const char* path, char* out);
+// new_group: the group a file made in dir gets.
+gid_t new_group(const struct stat& dir);
 
 enum class Kind : uint8_t { free, file, nulldev };
 

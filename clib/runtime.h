@@ -38,6 +38,12 @@ std::string_view newline(int16_t fd);
 
 // flush: writes out held output of h (fd); 0 or -1 with the error flag.
 int16_t flush(int16_t fd);
+// opened: sets up handle fd that the host has just opened, buffered
+// unless it is a character device; fd, or 0 when fd is no handle.
+int16_t opened(int16_t fd);
+// rewound: h's buffer emptied (what it held is dropped) and its flags
+// cleared, for a start anew at another host position; 0 or -1.
+int16_t rewound(int16_t fd);
 // flush_all: before a read that may wait for input (the console, a pipe,
 // a device), every handle's buffered output goes to the host, which writes
 // it out before it waits: a program that waits has shown what it made.  A

@@ -14,9 +14,6 @@ constexpr int16_t NAME_FILE = 1;    // a regular file
 constexpr int16_t NAME_DEVICE = 2;  // a FIFO, a socket or a device
 constexpr int16_t NAME_DIR = 3;     // a directory
 constexpr int16_t NAME_KIND = 0x0F;
-// A regular file that a file made anew under its name would replace whole:
-// it has one link, and the owner and group a new file there gets.
-constexpr int16_t NAME_WHOLE = 0x10;
 constexpr int16_t NAME_WRITABLE = 0x20;     // the user may write it
 constexpr int16_t NAME_DIRWRITABLE = 0x40;  // the user may add and remove names beside it
 

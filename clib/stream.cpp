@@ -225,10 +225,21 @@ int16_t fopen(const char* name, const char* mode) {
     default:
       return 0;
   }
+  return opened(fd);
+}
+
+int16_t rt::opened(int16_t fd) {
   if (fd <= 0 || fd >= NHANDLES) return 0;
   int16_t info = host::devinfo(fd);
   reset(&handles[fd], F_OPEN, (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered);
   return fd;
+}
+
+int16_t rt::rewound(int16_t fd) {
+  Handle* h = open_handle(fd);
+  if (!h) return -1;
+  reset(h, F_OPEN, h->use == Use::unbuffered ? Use::unbuffered : Use::empty);
+  return 0;
 }
 
 int16_t ferror(int16_t fd) {
@@ -269,13 +280,6 @@ int16_t nameinfo(const char* name) {
 int16_t realname(const char* name, char* out, int16_t size) {
   if (!name || !out || size < 1) return ERR;
   return host::realname(name, out, static_cast<uint16_t>(size)) == 0 ? 0 : ERR;
-}
-
-int16_t fcreate(const char* name, const char* like) {
-  int16_t fd = name ? host::create_new(name, like) : -1;
-  if (fd <= 0 || fd >= NHANDLES) return 0;
-  reset(&handles[fd], F_OPEN, Use::empty);
-  return fd;
 }
 
 void set_dos_names(bool on) { host::set_dos_names(on); }

@@ -9,9 +9,22 @@ namespace scriva {
 
 namespace {
 
-// The file whose backup a failed write left behind: that backup is the
-// editor's own, not another file under the backup name.
-char leftname[PATHBUF];
+// A backup that a w left behind is the editor's own, not another file
+// under the backup name: the file it belongs to, and whether it is the
+// only whole copy of the old text (the file itself cut short by a write
+// whose undoing failed) or a copy beside a file that is whole.
+char leftname[PATHBUF];  // "" when no backup was left
+int16_t leftonly;         // 1: the backup is the only whole old text
+char notice[BAKBUF];      // a backup found beside a file read, "" when none
+
+constexpr int16_t TMPBUF = PATHBUF + 12;  // "." name ".xxxxxx~" beside it
+
+int16_t ownleft(const char* path) { return leftname[0] && clib::strcmp(leftname, path) == 0; }
+
+void setleft(const char* path, int16_t only) {
+  clib::strcpy(leftname, path);
+  leftonly = only;
+}
 
 // closeout: closes a file being written; ERR when its last output could
 // not be written.  The runtime then keeps the handle open with that output
@@ -24,40 +37,82 @@ int16_t closeout(int16_t fd) {
   return clib::ERR;
 }
 
-// writelines: lines from .. to into fd, which it closes; ST_ERR with
-// "write " when a line or the close fails.
-int16_t writelines(int16_t from, int16_t to, int16_t fd) {
+// putlines: lines from .. to on fd; 0 when one could not be written.
+int16_t putlines(int16_t from, int16_t to, int16_t fd) {
   int16_t ok = 1;
   for (int16_t n = from; ok && n <= to; n++) {
     clib::fputs(textof(lineofs(n)), fd);
     ok = clib::fputc('\n', fd) != -1;
   }
-  if (closeout(fd) == 0 && ok) return ST_OK;
+  return ok;
+}
+
+// finish: the text written on fd goes to the disk and fd is closed;
+// ST_ERR with "write " when anything failed on the way.
+int16_t finish(int16_t ok, int16_t fd) {
+  ok = ok && clib::fsync(fd) == 0;
+  if (closeout(fd) != 0) ok = 0;
+  if (ok) return ST_OK;
   clib::fputs("write ", clib::STDERR);
   return ST_ERR;
 }
 
-// copyinto: the bytes of file from into fd, which it closes; ST_ERR when
-// any of them could not be read or written.
-int16_t copyinto(const char* from, int16_t fd) {
-  int16_t in = fd ? clib::fopen(from, "r") : 0;
-  if (!in) {
-    if (fd) closeout(fd);
-    return ST_ERR;
+// done: the new text is on the disk, so the backup goes; one that cannot
+// go is said so, and stays the editor's own.
+void done(const char* path, const char* bak) {
+  if (clib::remove(bak) == 0) {
+    if (ownleft(path)) leftname[0] = 0;
+    return;
   }
-  char piece[512];
-  int16_t ok = 1;
-  for (uint16_t n; ok && (n = clib::read(in, piece, sizeof piece)) > 0;)
-    ok = clib::write(fd, piece, n) == static_cast<int16_t>(n);
-  if (clib::ferror(in)) ok = 0;  // a read that failed is not the end of the text
-  clib::fclose(in);
-  return closeout(fd) == 0 && ok ? ST_OK : ST_ERR;
+  setleft(path, 0);
+  clib::fputs("backup ", clib::STDERR);
+  clib::fputs(bak, clib::STDERR);
+  clib::fputs(" not deleted\n", clib::STDERR);
 }
 
-// keepleft: the old text stays under the backup name, and the editor says
-// where.
+// undo: a failed write left the file's old text whole under its name, so
+// the backup made for it goes; one that cannot go stays the editor's own.
+void undo(const char* path, const char* bak) {
+  if (clib::remove(bak) != 0) setleft(path, 0);
+}
+
+// backup: the old text of fd's file under the backup name before the file
+// changes.  A second name for the file when link is 1 and the file system
+// has them; else a copy, whole on the disk before it takes the name.
+int16_t backup(int16_t fd, const char* path, const char* bak, int16_t link) {
+  int16_t r = link ? clib::link(path, bak) : clib::NOLINK;
+  if (r == 0 && clib::fisat(fd, bak)) return ST_OK;
+  if (r == 0) clib::remove(bak);  // a file swapped in at path since the check
+  if (r != clib::NOLINK) {
+    clib::fputs("backup ", clib::STDERR);
+    return ST_ERR;
+  }
+  char tmp[TMPBUF];
+  int16_t out = clib::ftemp(path, fd, tmp, TMPBUF);
+  if (!out) return ST_ERR;
+  if (finish(clib::fcopy(fd, out) == 0, out) != ST_OK) {
+    clib::remove(tmp);
+    return ST_ERR;
+  }
+  if (clib::rename(tmp, bak) == 0) return ST_OK;  // never over a name taken meanwhile
+  clib::remove(tmp);
+  clib::fputs("backup ", clib::STDERR);
+  return ST_ERR;
+}
+
+// restore: the backup's text back into fd's file, on the disk; 1 when done.
+int16_t restore(int16_t fd, const char* bak) {
+  int16_t in = clib::fopen(bak, "r");
+  int16_t ok = in && clib::frewind(fd) == 0 && clib::fcopy(in, fd) == 0 && clib::ftruncate(fd) == 0 &&
+               clib::fsync(fd) == 0;
+  if (in) clib::fclose(in);
+  return ok;
+}
+
+// keepleft: the old text stays only under the backup name, and the editor
+// says where.
 void keepleft(const char* path, const char* bak) {
-  clib::strcpy(leftname, path);
+  setleft(path, 1);
   clib::fputs("old text in ", clib::STDERR);
   clib::fputs(bak, clib::STDERR);
   clib::fputs(" ", clib::STDERR);
@@ -65,68 +120,85 @@ void keepleft(const char* path, const char* bak) {
 
 // writeplace: a FIFO, a socket or a device is written where it is; it has
 // no contents to keep.
-int16_t writeplace(int16_t from, int16_t to, const char* path) {
-  int16_t fd = clib::fopen(path, "w");
-  return fd ? writelines(from, to, fd) : ST_ERR;
+int16_t writeplace(int16_t from, int16_t to, const char* name) {
+  int16_t fd = clib::fdevice(name);
+  return fd ? finish(putlines(from, to, fd), fd) : ST_ERR;
 }
 
-// writenew: a file that is not there yet; a failed write leaves none.
+// writenew: a file that is not there yet takes its name only once it is
+// whole on the disk.
 int16_t writenew(int16_t from, int16_t to, const char* path, int16_t info) {
   if (!(info & clib::NAME_DIRWRITABLE)) {
     clib::fputs("directory ", clib::STDERR);
     return ST_ERR;
   }
-  int16_t fd = clib::fcreate(path, nullptr);
+  char tmp[TMPBUF];
+  int16_t fd = clib::ftemp(path, 0, tmp, TMPBUF);
   if (!fd) return ST_ERR;
-  if (writelines(from, to, fd) != ST_OK) {
-    clib::remove(path);
+  // The name is never taken from a file that came there meanwhile.
+  if (finish(putlines(from, to, fd), fd) != ST_OK || clib::rename(tmp, path) != 0) {
+    clib::remove(tmp);
+    return ST_ERR;
+  }
+  if (clib::fsyncdir(path) != 0) {
+    clib::fputs("write ", clib::STDERR);
     return ST_ERR;
   }
   // The old text that an earlier write could not put back is now saved.
-  if (clib::strcmp(leftname, path) == 0) {
+  if (ownleft(path)) {
     char bak[BAKBUF];
     backupname(path, bak);
-    clib::remove(bak);
-    leftname[0] = 0;
+    done(path, bak);
   }
   return ST_OK;
 }
 
-// renamed: the file is moved to its backup name and made anew, with its
-// permission bits from the first moment.
-int16_t renamed(int16_t from, int16_t to, const char* path, const char* bak) {
-  if (clib::rename(path, bak) != 0) return ST_ERR;
-  int16_t fd = clib::fcreate(path, bak);
-  if (fd && writelines(from, to, fd) == ST_OK) {
-    clib::remove(bak);
-    return ST_OK;
-  }
-  if (fd) clib::remove(path);
-  if (clib::rename(bak, path) != 0) keepleft(path, bak);
-  return ST_ERR;
-}
-
-// inplace: a file that keeps its identity (its other links, owner, group
-// and mode) is copied to the backup name and written where it is.  After a
-// failure the old text is copied back, and the backup stays.
-int16_t inplace(int16_t from, int16_t to, const char* path, const char* bak) {
-  if (copyinto(path, clib::fcreate(bak, path)) != ST_OK) {
-    clib::remove(bak);
+// renamed: the new text, whole on the disk under a name of the editor's
+// own, replaces the file in one step; the file's name never holds less
+// than a whole text.  The backup is a second name for the old file.
+int16_t renamed(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+  if (!kept && backup(fd, path, bak, 1) != ST_OK) return ST_ERR;
+  char tmp[TMPBUF];
+  int16_t out = clib::ftemp(path, fd, tmp, TMPBUF);
+  int16_t r = out ? finish(putlines(from, to, out), out) : ST_ERR;
+  // The name is replaced only while it still names the file checked.
+  if (r == ST_OK && (!clib::fisat(fd, path) || clib::replace(tmp, path) != 0)) r = ST_ERR;
+  if (r != ST_OK) {
+    if (out) clib::remove(tmp);
+    if (!kept) undo(path, bak);
     return ST_ERR;
   }
-  int16_t fd = clib::fopen(path, "w");
-  if (!fd || writelines(from, to, fd) == ST_OK) {
-    clib::remove(bak);
-    return fd ? ST_OK : ST_ERR;
+  if (clib::fsyncdir(path) != 0) {
+    clib::fputs("write ", clib::STDERR);
+    setleft(path, 0);
+    return ST_ERR;
   }
-  clib::strcpy(leftname, path);
-  if (copyinto(bak, clib::fopen(path, "w")) != ST_OK) keepleft(path, bak);
+  done(path, bak);
+  return ST_OK;
+}
+
+// inplace: a file that keeps its identity (its other links, owner, group,
+// mode, access list) is copied to the backup name and written through the
+// handle that was checked.  After a failure the old text is copied back,
+// and the backup stays.
+int16_t inplace(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+  if (!kept && backup(fd, path, bak, 0) != ST_OK) return ST_ERR;
+  if (clib::frewind(fd) == 0 && putlines(from, to, fd) && clib::ftruncate(fd) == 0 && clib::fsync(fd) == 0) {
+    done(path, bak);
+    return ST_OK;
+  }
+  clib::fputs("write ", clib::STDERR);
+  if (restore(fd, bak))
+    setleft(path, 0);
+  else
+    keepleft(path, bak);
   return ST_ERR;
 }
 
 // replace: an existing file the user may write, beside a backup name that
-// is free or the editor's own.
-int16_t replace(int16_t from, int16_t to, const char* path, int16_t info) {
+// is free or the editor's own.  Everything is checked and written through
+// one handle on the file, so a link swapped in meanwhile is refused.
+int16_t replace(int16_t from, int16_t to, const char* name, const char* path, int16_t info) {
   if (!(info & clib::NAME_WRITABLE)) {
     clib::fputs("readonly ", clib::STDERR);
     return ST_ERR;
@@ -137,15 +209,22 @@ int16_t replace(int16_t from, int16_t to, const char* path, int16_t info) {
   }
   char bak[BAKBUF];
   backupname(path, bak);
+  int16_t kept = 0;
   if ((clib::nameinfo(bak) & clib::NAME_KIND) != clib::NAME_NONE) {
-    // Another file under the backup name may be the only copy of something.
-    if (clib::strcmp(leftname, path) != 0 || clib::remove(bak) != 0) {
+    // Another file under the backup name may be the only copy of
+    // something; the editor's own that is the only old text is kept as the
+    // backup, and one beside a whole file gives way to a new one.
+    if (!ownleft(path) || (!leftonly && clib::remove(bak) != 0)) {
       clib::fputs("backup ", clib::STDERR);
       return ST_ERR;
     }
+    kept = leftonly;
+    if (!kept) leftname[0] = 0;
   }
-  int16_t r = (info & clib::NAME_WHOLE) ? renamed(from, to, path, bak) : inplace(from, to, path, bak);
-  if (r == ST_OK && clib::strcmp(leftname, path) == 0) leftname[0] = 0;
+  int16_t fd = clib::fupdate(name, path);
+  if (!fd) return ST_ERR;
+  int16_t r = clib::fwhole(fd, path) ? renamed(from, to, fd, path, bak, kept) : inplace(from, to, fd, path, bak, kept);
+  clib::fclose(fd);
   return r;
 }
 
@@ -195,7 +274,23 @@ int16_t editfile(const char* name) {
   int16_t info = r == ST_OK ? clib::ERR : clib::nameinfo(name);
   partial = info != clib::ERR && (info & clib::NAME_KIND) != clib::NAME_NONE;
   if (partial) clib::strcpy(partname, name);
+  // A backup beside the file may hold a text that a write did not finish.
+  char path[PATHBUF];
+  notice[0] = 0;
+  if (clib::realname(name, path, PATHBUF) == 0) {
+    backupname(path, notice);
+    if ((clib::nameinfo(notice) & clib::NAME_KIND) == clib::NAME_NONE) notice[0] = 0;
+  }
   return status = r;
+}
+
+// baknotice: says once that a backup stood beside the file last read.
+void baknotice() {
+  if (!notice[0]) return;
+  clib::fputs("backup ", clib::STDERR);
+  clib::fputs(notice, clib::STDERR);
+  clib::fputs(" found\n", clib::STDERR);
+  notice[0] = 0;
 }
 
 // backupname: the file name itself up to its first period, then ".$$$",
@@ -216,9 +311,9 @@ int16_t writefile(int16_t from, int16_t to, const char* name) {
   int16_t info = clib::realname(name, path, PATHBUF) == 0 ? clib::nameinfo(path) : clib::ERR;
   int16_t r = ST_ERR;
   if (info == clib::ERR) r = ST_ERR;
-  else if ((info & clib::NAME_KIND) == clib::NAME_DEVICE) r = writeplace(from, to, path);
+  else if ((info & clib::NAME_KIND) == clib::NAME_DEVICE) r = writeplace(from, to, name);
   else if ((info & clib::NAME_KIND) == clib::NAME_NONE) r = writenew(from, to, path, info);
-  else if ((info & clib::NAME_KIND) == clib::NAME_FILE) r = replace(from, to, path, info);
+  else if ((info & clib::NAME_KIND) == clib::NAME_FILE) r = replace(from, to, name, path, info);
   unsaved = r != ST_OK;
   if (r == ST_OK) changed = 0;
   return status = r;

@@ -88,6 +88,7 @@ void prog_main(int16_t argc, char** argv) {
   args(argc, argv);
   if (filename[0] && editfile(filename) == ST_ERR) clib::fputs("error\n", clib::STDERR);
   for (;;) {
+    baknotice();
     if (clib::isatty(clib::STDIN)) clib::fputs("#", clib::STDERR);
     int16_t got = getcmd();
     if (got == 0) break;

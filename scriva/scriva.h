@@ -114,6 +114,7 @@ int16_t readfile(int16_t after, const char* name);
 int16_t editfile(const char* name);
 int16_t writefile(int16_t from, int16_t to, const char* name);
 void backupname(const char* name, char* bak);
+void baknotice();
 int16_t ecmd();
 int16_t fcmd();
 int16_t rcmd();

@@ -144,7 +144,9 @@ TEST(Files, CreateNewTakesTheBitsOfTheFileItIsLike) {
     ::unlink(made.c_str());
     ::chown(old.c_str(), r.other_owner ? 4321 : ::geteuid(), r.other_owner ? 4321 : ::getegid());
     ::chmod(old.c_str(), r.like);
-    int16_t fd = clib::fcreate(made.c_str(), old.c_str());
+    int16_t like = clib::fopen(old.c_str(), "r");
+    ASSERT_GT(like, 0);
+    int16_t fd = clib::fcreate(made.c_str(), like);
     ASSERT_GT(fd, 0);
     EXPECT_EQ(clib::fputc('y', fd), 'y');
     EXPECT_EQ(clib::fclose(fd), 0);
@@ -153,11 +155,12 @@ TEST(Files, CreateNewTakesTheBitsOfTheFileItIsLike) {
     EXPECT_EQ(st.st_mode & 07777, r.made);
     EXPECT_EQ(kittest::read_file(made), "y");
     // Never over a name that is there.
-    EXPECT_EQ(clib::fcreate(made.c_str(), old.c_str()), 0);
+    EXPECT_EQ(clib::fcreate(made.c_str(), like), 0);
     EXPECT_EQ(kittest::read_file(made), "y");
+    clib::fclose(like);
   }
-  EXPECT_EQ(clib::fcreate((dir + "/other").c_str(), (dir + "/missing").c_str()), 0);
-  int16_t fd = clib::fcreate((dir + "/plain").c_str(), nullptr);
+  EXPECT_EQ(clib::fcreate((dir + "/other").c_str(), 7), 0);  // no such handle
+  int16_t fd = clib::fcreate((dir + "/plain").c_str(), 0);
   EXPECT_GT(fd, 0);
   EXPECT_EQ(clib::fclose(fd), 0);
 }
@@ -203,10 +206,6 @@ TEST(Files, NamesAreToldAndFollowed) {
   // A missing directory cannot be looked at.
   EXPECT_EQ(clib::nameinfo((d + "/sub/nowhere/g").c_str()), clib::ERR);
 
-  // A file of one link that the user owns is replaced whole; one with a
-  // second link is not.
-  EXPECT_NE(clib::nameinfo((d + "/sub/f").c_str()) & clib::NAME_WHOLE, 0);
-  EXPECT_EQ(clib::nameinfo((d + "/two").c_str()) & clib::NAME_WHOLE, 0);
   int16_t info = clib::nameinfo((d + "/sub/f").c_str());
   EXPECT_NE(info & clib::NAME_WRITABLE, 0);
   EXPECT_NE(info & clib::NAME_DIRWRITABLE, 0);
@@ -216,9 +215,6 @@ TEST(Files, NamesAreToldAndFollowed) {
     info = clib::nameinfo((d + "/sub/f").c_str());
     EXPECT_EQ(info & (clib::NAME_WRITABLE | clib::NAME_DIRWRITABLE), 0);
     ::chmod((d + "/sub").c_str(), 0777);
-  } else {
-    ::chown((d + "/sub/f").c_str(), 4321, 4321);
-    EXPECT_EQ(clib::nameinfo((d + "/sub/f").c_str()) & clib::NAME_WHOLE, 0);
   }
 }
 

@@ -108,7 +108,7 @@ TEST(ScrivaFiles, Backups) {
   // kept, and the old file, with nowhere to go, is not written over.
   write_file(d + "/a.$$$", "someone else's\r\n");
   r = runin(d, {"a.b.c"}, "s/new/newer/\nw\n");
-  EXPECT_EQ(r.err, crlf("backup \aerror\n\aExit Code: 7\n"));
+  EXPECT_EQ(r.err, crlf("backup a.$$$ found\nbackup \aerror\n\aExit Code: 7\n"));
   EXPECT_EQ(read_file(d + "/a.b.c"), "new\r\n");
   EXPECT_EQ(read_file(d + "/a.$$$"), "someone else's\r\n");
   // A new file has nothing to move aside: it is written, and the other
@@ -286,7 +286,7 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   write_file(d + "/t.txt", crlf(text));
   write_file(d + "/t.$$$", "keep\r\n");
   kittest::RunResult r = runin(d, {"t.txt"}, "1,|s/a/b/\nw\nq\n", o);
-  EXPECT_EQ(r.err, crlf("backup \aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
+  EXPECT_EQ(r.err, crlf("backup t.$$$ found\nbackup \aerror\ndidn't write to disk!\n\aExit Code: 7\n"));
   EXPECT_EQ(read_file(d + "/t.$$$"), "keep\r\n");
   EXPECT_EQ(read_file(d + "/t.txt"), crlf(text));
 }
