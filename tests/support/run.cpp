@@ -77,6 +77,7 @@ namespace {
   if (o.uid >= 0 && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(o.uid) != 0 || ::setuid(o.uid) != 0))
     _exit(126);
+  for (const auto& e : o.env) ::putenv(const_cast<char*>(e.c_str()));
   // No controlling terminal for the child: the kit must behave as under CI.
   ::setsid();
   std::vector<char*> argv;

@@ -22,6 +22,7 @@ struct RunOptions {
   long as_limit = -1;       // RLIMIT_AS in bytes for the child (its address space)
   int timeout_seconds = 60; // the child is killed after this long
   int uid = -1;             // run as this user and its like-numbered group (when we are root)
+  std::vector<std::string> env;  // NAME=value entries added to the child's environment
 };
 
 // The path of a program in build/bin (ZEMRA, SCRIVA, TROVA, BLANCO, VEXA, or
