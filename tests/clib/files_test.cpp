@@ -3,6 +3,7 @@
 // the bits of an old one, and case-blind names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,8 +79,11 @@ TEST(Files, HandlesRunOutAndComeBack) {
 
 TEST(Files, DevicesAndDisk) {
   std::string f = clibtest::temp_file("abc");
+  // A null device of the test's own, never the machine's.
+  std::string dev = kittest::temp_dir() + "/null";
+  if (::mknod(dev.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes here";
   int16_t disk = clib::fopen(f.c_str(), "r");
-  int16_t null = clib::fopen("/dev/null", "r+");
+  int16_t null = clib::fopen(dev.c_str(), "r+");
   ASSERT_GT(disk, 0);
   ASSERT_GT(null, 0);
   EXPECT_EQ(clib::isatty(disk), 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,7 +30,8 @@ constexpr int OTHER = 4321;  // a user who is nobody on this machine
 // What stands in the tree before the run.
 struct Entry {
   std::string path;
-  char kind;         // f file (text), l symlink (text: target), h hard link (text: existing name), p FIFO, d directory
+  char kind;         // f file (text), l symlink (text: target), h hard link (text: existing name), p FIFO, d directory,
+                     // c a character device of the test's own that takes what is written (root only)
   std::string text = "";  // file contents with plain newlines
   int mode = -1;          // -1: as created
   int owner = -1;    // uid and gid to give it (only when we are root)
@@ -77,6 +79,7 @@ void make(const std::string& top, const Entry& e, int user) {
     case 'h': ::link((top + "/" + e.text).c_str(), p.c_str()); break;
     case 'p': ::mkfifo(p.c_str(), 0666); break;
     case 'd': ::mkdir(p.c_str(), 0777); break;
+    case 'c': ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); break;
   }
   int owner = e.owner >= 0 ? e.owner : user;
   if (::geteuid() == 0 && owner >= 0 && e.kind != 'l') ::chown(p.c_str(), owner, owner);
@@ -213,9 +216,9 @@ TEST(ScrivaKinds, WriteMeetsEveryKindOfName) {
       {"a FIFO is written in place and stays a FIFO",
        {{"t.txt", 'f', "one\ntwo\n"}, {"ff", 'p'}}, ".", {"t.txt"}, "w ff\n", "", 0,
        {{"ff", 'p'}, {"t.txt", 'f', "one\ntwo\n"}}, {"t.txt", "ff"}, false, false, "ff", "one\ntwo\n"},
-      {"/dev/null through a link stays a device",
-       {{"t.txt", 'f', "x\n"}, {"null", 'l', "/dev/null"}}, ".", {"t.txt"}, "w null\n", "", 0,
-       {{"null", 'l', "/dev/null"}}, {"t.txt", "null"}},
+      {"a device through a link stays a device",
+       {{"t.txt", 'f', "x\n"}, {"dev", 'c'}, {"null", 'l', "dev"}}, ".", {"t.txt"}, "w null\n", "", 0,
+       {{"null", 'l', "dev"}, {"dev", 'c'}}, {"t.txt", "null", "dev"}, false, true},
       {"another user's file keeps its owner, mode and inode", 
        {{"t.txt", 'f', "old\n", 04750, OTHER}}, ".", {"t.txt"}, "s/old/new/\nw\n", "", 0,
        {{"t.txt", 'f', "new\n", 04750, OTHER}}, {"t.txt"}, false, true},
