@@ -2,6 +2,7 @@
 // line makes it end with 7, and command input that cannot be read is an
 // input error, not the end of the commands.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/scriva/edit.h"
@@ -53,6 +54,28 @@ kittest::RunResult withclosed(const std::string& name, const std::string& dir) {
       "", dir);
 }
 
+// afterreset: SCRIVA t.txt in dir reading commands from a socket whose
+// other end closed with bytes it never read: the commands sent before come
+// through, then the read fails (ECONNRESET).
+kittest::RunResult afterreset(const std::string& dir, const std::string& commands) {
+  int s[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s) != 0) return {};
+  bool sent = ::write(s[0], commands.data(), commands.size()) == static_cast<ssize_t>(commands.size()) &&
+              ::write(s[1], "x", 1) == 1;
+  ::close(s[0]);
+  if (!sent) return {};
+  std::string path = kittest::program("SCRIVA");
+  kittest::RunResult r = kittest::in_child(
+      [&] {
+        ::dup2(s[1], 0);
+        ::close(s[1]);
+        kittest::exec_program(path, {"t.txt"});
+      },
+      "", dir);
+  ::close(s[1]);
+  return r;
+}
+
 TEST(ScrivaLoop, CommandInputThatCannotBeReadIsAnInputError) {
   for (const char* name : {"SCRIVA", "scriva"}) {
     SCOPED_TRACE(name);
@@ -76,6 +99,26 @@ TEST(ScrivaLoop, CommandInputThatCannotBeReadIsAnInputError) {
     EXPECT_EQ(r.err, said);
     EXPECT_EQ(r.code, 7);
     EXPECT_EQ(kittest::read_file(d + "/t.txt"), "1" + eol + "2" + eol);
+  }
+
+  // A read that fails after commands ran, at a prompt or in typed text:
+  // what came before ran, nothing after it, and the end is no success.
+  struct {
+    const char* name;
+    std::string commands, out, err;
+  } cases[] = {
+      {"at a prompt", "1d\r\nl\r\n", "    1\r\n", "input error\r\n\aExit Code: 7\r\n"},
+      {"in typed text", "a\r\nnew\r\n", "", "  input error\r\n\aExit Code: 7\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string d = kittest::temp_dir();
+    kittest::write_file(d + "/t.txt", "1\r\n2\r\n");
+    kittest::RunResult r = afterreset(d, c.commands);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.code, 7);
+    EXPECT_EQ(kittest::read_file(d + "/t.txt"), "1\r\n2\r\n");
   }
 }
 
