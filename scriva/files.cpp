@@ -186,8 +186,8 @@ int16_t readfile(int16_t after, const char* name) {
   return status = r;
 }
 
-// editfile: reads the file into the cleared buffer as a fresh start (no
-// warning stands then).  A file that is there but was not read whole is not
+// editfile: reads the file into the cleared buffer as a fresh start, when
+// no warning stands.  A file that is there but was not read whole is not
 // written over without a warning.
 int16_t editfile(const char* name) {
   int16_t r = readfile(0, name);

@@ -30,9 +30,7 @@ void check(const Case& c) {
   EXPECT_EQ(e.out, crlf(c.out));
   EXPECT_EQ(e.err, crlf(c.err));
   EXPECT_EQ(e.file, crlf(c.after.empty() ? c.start : c.after));
-  const std::string report = FAILED;
-  bool failed = c.err.size() >= report.size() && c.err.compare(c.err.size() - report.size(), report.size(), report) == 0;
-  EXPECT_EQ(e.code, failed ? 7 : 0);
+  EXPECT_EQ(e.code, c.err.ends_with(FAILED) ? 7 : 0);
 }
 
 }  // namespace scrivatest
