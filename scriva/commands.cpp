@@ -133,21 +133,24 @@ int16_t execcmd(int16_t glob) {
 static int16_t typein() {
   for (;;) {
     clib::fputs(" ", clib::STDERR);
-    if (!getline(cmdline, clib::STDIN, stdinfull)) return ST_END;
+    if (!textline(cmdline, clib::STDIN, stdinfull)) {
+      ckinput();
+      return ST_END;
+    }
     pattern::chopnl(cmdline);
     if (cmdline[0] == '.' && cmdline[1] == 0) return ST_OK;
     if (storetext(cmdline) != ST_OK) return ST_ERR;
   }
 }
 
-// inputlines: typed lines after line after; a line cut at a NUL byte is
-// told once at the end.
+// inputlines: typed lines after line after; a line cut at a NUL byte or
+// split is told once at the end.
 int16_t inputlines(int16_t after, int16_t glob) {
   if (glob) return ST_ERR;
   curline = after;
-  nulcut = 0;
+  nulcut = longcut = 0;
   int16_t r = typein();
-  nulnotice();
+  cutnotice();
   return r;
 }
 

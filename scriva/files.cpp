@@ -260,20 +260,21 @@ int16_t readfile(int16_t after, const char* name) {
   curline = after;
   int16_t r = readlines(fd);
   clib::fclose(fd);
+  // Written back over the file, its long lines would stay split.
+  if (longcut) markpart(name);
   return status = r;
 }
 
-// editfile: reads the file into the cleared buffer as a fresh start.  A
-// file that is there but was not read whole is not written over without a
-// warning.
+// editfile: reads the file into the cleared buffer as a fresh start, when
+// no warning stands.  A file that is there but was not read whole is not
+// written over without a warning.
 int16_t editfile(const char* name) {
   int16_t r = readfile(0, name);
   if (verbose) showlines(1, 1, 0);
   curline = lnext(0);
   changed = 0;
   int16_t info = r == ST_OK ? clib::ERR : clib::nameinfo(name);
-  partial = info != clib::ERR && (info & clib::NAME_KIND) != clib::NAME_NONE;
-  if (partial) clib::strcpy(partname, name);
+  if (info != clib::ERR && (info & clib::NAME_KIND) != clib::NAME_NONE) markpart(name);
   // A backup beside the file may hold a text that a write did not finish.
   char path[PATHBUF];
   notice[0] = 0;

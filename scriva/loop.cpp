@@ -36,7 +36,10 @@ void args(int16_t argc, char** argv) {
 // for a line longer than cmdline holds, which is read to its end and
 // dropped, so that no piece of it runs as a command.
 int16_t getcmd() {
-  if (!getline(cmdline, clib::STDIN, stdinfull)) return 0;
+  if (!getline(cmdline, clib::STDIN, stdinfull)) {
+    ckinput();
+    return 0;
+  }
   if (!stdinfull) return 1;
   // The line filled cmdline: it fits when its newline comes next.
   char rest[LINEMAX];
@@ -50,7 +53,23 @@ int16_t getcmd() {
   return -1;
 }
 
+// keepgoing: the end of typed commands with changes unwritten only warns,
+// as q does; the next end ends the editor.  A script just ends.
+int16_t keepgoing() {
+  if (!clib::iscons(clib::STDIN) || (changed != 1 && !partial)) return 0;
+  clib::fputs("\n", clib::STDERR);  // Ctrl-Z ended no line
+  return ckchanged() == ST_ERR;
+}
+
 }  // namespace
+
+// ckinput: a failed read of the commands is not their end; the editor
+// stops, as the filters do.
+void ckinput() {
+  if (!clib::ferror(clib::STDIN)) return;
+  clib::fputs("input error\n", clib::STDERR);
+  clib::exit(7);
+}
 
 // ckchanged: warns once about unwritten changes, or about a buffer that
 // holds only part of its file; ST_ERR when it warned.
@@ -73,6 +92,14 @@ void warnpartial() {
   partial = 0;
 }
 
+// markpart: the buffer is not all of file name; a mark that stands for
+// another file stays, the one the buffer came from first.
+void markpart(const char* name) {
+  if (partial) return;
+  partial = 1;
+  clib::strcpy(partname, name);
+}
+
 // keepcur: brings the current line back into 0 .. lastline.
 void keepcur() {
   if (curline < 1) curline = lnext(0);
@@ -91,6 +118,7 @@ void prog_main(int16_t argc, char** argv) {
     baknotice();
     if (clib::isatty(clib::STDIN)) clib::fputs("#", clib::STDERR);
     int16_t got = getcmd();
+    if (got == 0 && keepgoing()) continue;
     if (got == 0) break;
     clib::poll(1);
     pattern::chopnl(cmdline);
@@ -107,6 +135,7 @@ void prog_main(int16_t argc, char** argv) {
     }
     if (status == ST_ERR) {
       clib::fputs("\a" "error\n", clib::STDERR);
+      failed = 1;
       curline = savedcur;
       keepcur();
     } else if (status == ST_END) {
@@ -120,8 +149,9 @@ void prog_main(int16_t argc, char** argv) {
     clib::fputs("output error\n", clib::STDERR);
     clib::exit(7);
   }
-  // A caller must learn that the text it asked to save was not saved.
-  if (unsaved) clib::exit(7);
+  // A caller must learn that the text it asked to save was not saved, and
+  // a script that any of its commands failed.
+  if (unsaved || (failed && !clib::iscons(clib::STDIN))) clib::exit(7);
 }
 
 }  // namespace scriva

@@ -54,6 +54,8 @@ extern int16_t pflag;      // 1: the command asked to show the current line afte
 extern int16_t cacheline, cacheofs;  // a line number and its record's offset, for lineofs
 extern int16_t stdinfull;  // 1: the last line read from standard input filled its buffer
 extern int16_t nulcut;     // 1: a line read since the last notice was cut at a NUL byte
+extern int16_t longcut;    // 1: the last read split a line longer than 191 characters
+extern int16_t failed;     // 1: a command line failed
 extern char numtext[6];    // a number right-adjusted in five columns
 
 // Start-up and command loop.
@@ -61,7 +63,9 @@ void prog_main(int16_t argc, char** argv);
 void setup();
 int16_t ckchanged();
 void warnpartial();
+void markpart(const char* name);
 void keepcur();
+void ckinput();
 
 // Line store.
 void storeclear();
@@ -80,7 +84,8 @@ int16_t joinlines(int16_t from, int16_t to);
 int16_t lnext(int16_t n);
 int16_t lprev(int16_t n);
 int16_t getline(char* s, int16_t fd, int16_t& full);
-void nulnotice();
+int16_t textline(char* s, int16_t fd, int16_t& full);
+void cutnotice();
 
 // Addresses and parsing.
 int16_t getaddrs();

@@ -32,6 +32,8 @@ int16_t pflag;
 int16_t cacheline, cacheofs;
 int16_t stdinfull;
 int16_t nulcut;
+int16_t longcut;
+int16_t failed;
 char numtext[6];
 
 namespace {

@@ -99,51 +99,103 @@ int16_t storetext(const char* text) {
   return ST_OK;
 }
 
-// getline: one line of at most 191 characters with its newline.  A newline
-// that comes alone right after a line that filled the buffer ends that
-// line; it is not a line of its own.  Returns 0 at the end of input.
+namespace {
+
+// The bytes of a character that a split left for the next line, and the
+// handle they came from.
+char carry[4];
+int16_t carried, carryfd;
+
+// takecarry: the carried bytes of fd at the start of s; their count.
+int16_t takecarry(char* s, int16_t fd) {
+  int16_t c = carryfd == fd ? carried : 0;
+  for (int16_t i = 0; i < c; i++) s[i] = carry[i];
+  carried = 0;
+  return c;
+}
+
+// charcut: under LF text a full piece does not end inside a UTF-8
+// character: the bytes of the one it began start the next line instead.
+void charcut(char* s, int16_t fd, int16_t& full) {
+  constexpr int16_t n = LINEMAX - 1;
+  if (!full || clib::lines() != clib::Lines::lf || clib::strlen(s) < n) return;
+  int16_t p = n - 1;
+  while (p > n - 4 && (static_cast<uint8_t>(s[p]) & 0xC0) == 0x80) p--;
+  auto b = static_cast<uint8_t>(s[p]);
+  int16_t len = b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (p + len <= n) return;
+  carried = static_cast<int16_t>(n - p);
+  carryfd = fd;
+  for (int16_t i = 0; i < carried; i++) carry[i] = s[p + i];
+  s[p] = 0;
+  full = 0;
+  longcut = 1;
+}
+
+}  // namespace
+
+// getline: one line of at most 191 characters with its newline, after the
+// bytes a split carried over.  A newline that comes alone right after a
+// line that filled the buffer ends that line; it is not a line of its own.
+// Any other line after a full one is the rest of a longer line.  Returns 0
+// at the end of input.
 int16_t getline(char* s, int16_t fd, int16_t& full) {
   for (;;) {
-    if (!clib::fgets(s, LINEMAX, fd)) {
+    int16_t c = takecarry(s, fd);
+    if (!clib::fgets(s + c, static_cast<int16_t>(LINEMAX - c), fd)) {
+      s[c] = 0;
       full = 0;
-      return 0;
+      return c > 0;
     }
     // Counted as stored, not up to a NUL: a full buffer is full even when
     // a NUL cut the line in it.
-    int16_t n = clib::fgetslen();
+    int16_t n = static_cast<int16_t>(c + clib::fgetslen());
     if (clib::strlen(s) < n) nulcut = 1;
     int16_t was = full;
     full = n == LINEMAX - 1 && s[n - 1] != '\n';
-    if (!(was && n == 1 && s[0] == '\n')) return 1;
+    if (was && n == 1 && s[0] == '\n') continue;
+    if (was) longcut = 1;
+    return 1;
   }
 }
 
-// nulnotice: says once that lines were cut at a NUL byte (a line ends at
-// its first 0), so that writing them back loses no bytes unannounced.
-void nulnotice() {
+// textline: getline for lines of text, which never splits a character.
+int16_t textline(char* s, int16_t fd, int16_t& full) {
+  if (!getline(s, fd, full)) return 0;
+  charcut(s, fd, full);
+  return 1;
+}
+
+// cutnotice: says once that lines were cut at a NUL byte (a line ends at
+// its first 0), or that long lines were split, so that writing them back
+// changes no line unannounced.  longcut stays for the reader to see; each
+// read starts it anew.
+void cutnotice() {
   if (nulcut) clib::fputs("line cut at nul\n", clib::STDERR);
+  if (longcut) clib::fputs("long line split\n", clib::STDERR);
   nulcut = 0;
 }
 
-// readlines: reads the open file fd into new lines after the current line.
-int16_t readlines(int16_t fd) {
+namespace {
+
+// readall: reads the open file fd into new lines after the current line.
+int16_t readall(int16_t fd) {
   int16_t full = 0;
-  nulcut = 0;
   for (;;) {
     if (clib::poll(1) == clib::ESC) {
-      nulnotice();
+      cutnotice();
       return ST_ERR;
     }
     if (storetop + RECHDR + LINEMAX > storecap) {
-      nulnotice();
+      cutnotice();
       clib::fputs("memory overflow ", clib::STDERR);
       return ST_ERR;
     }
     int16_t k = storetop;
     storetop = static_cast<int16_t>(storetop + RECHDR);
-    if (!getline(store + storetop, fd, full)) {
+    if (!textline(store + storetop, fd, full)) {
       storetop = static_cast<int16_t>(storetop - RECHDR);
-      nulnotice();
+      cutnotice();
       // A file that opened but cannot be read fails as one that did not open.
       if (clib::ferror(fd)) {
         clib::fputs("open ", clib::STDERR);
@@ -155,6 +207,17 @@ int16_t readlines(int16_t fd) {
     setmark(k, 0);
     linkafter(k);
   }
+}
+
+}  // namespace
+
+// readlines: reads the open file fd into new lines after the current line;
+// longcut tells afterwards whether a line was split.
+int16_t readlines(int16_t fd) {
+  nulcut = longcut = 0;
+  int16_t r = readall(fd);
+  if (carryfd == fd) carried = 0;  // a read stopped early; the next file is another
+  return r;
 }
 
 // dellines: takes lines from .. to out of the chain; the line before them

@@ -108,7 +108,8 @@ TEST(LimitFaults, EveryProgramWorksOrEndsOnItsMemoryPathAtEveryLimit) {
       {"TROVA", {"1"}, lines(20000, "line "), {}, {}, SECOND, false},
       {"BLANCO", {"4", "+6"}, lines(20000, "a\tb\tline "), {}, {}, SECOND, false},
       {"VEXA", {"key"}, binary(200000), {}, {}, SECOND, false},
-      {"SCRIVA", {"F"}, crlf("1,|s/e/E/\nw G\nq\n"), {{"F", lines(1500, "line ")}}, {"G"}, SECOND, false},
+      // The substitution fits the store: a failed command would end the script with 7.
+      {"SCRIVA", {"F"}, crlf("1,|s/e/E/\nw G\nq\n"), {{"F", lines(700, "line ")}}, {"G"}, SECOND, false},
       {"ZEMRA", {"-O", "-L"}, "", {{"80X86.MIT", table}}, {"80X86.OBJ"}, FIRST, true},
   };
   faults::Tally t("every program under an address-space limit down to the host's floor");

@@ -57,18 +57,19 @@ struct Case {
   std::string script;
   std::string message;            // on standard error
   std::string text;               // what the buffer held before the store was full
+  int code;                       // 7 when a command line failed
 };
 
 TEST(MemoryFaults, TheEditorKeepsWhatWasStoredWhenTheStoreFills) {
   const std::string big = numbered("line ", 200);
   const std::string typed = numbered("@typed ", 200);
   const Case cases[] = {
-      {"start-up", {"F"}, big, crlf("1,|p\nq\n"), crlf("memory overflow error\n"), big},
-      {"read", {}, big, crlf("r F\n1,|p\nq\nq\n"), crlf("memory overflow \aerror\n"), big},
+      {"start-up", {"F"}, big, crlf("1,|p\nq\n"), crlf("memory overflow error\n"), big, 0},
+      {"read", {}, big, crlf("r F\n1,|p\nq\nq\n"), crlf("memory overflow \aerror\n"), big, 7},
       // Past the overflow the typed lines are taken as commands: each
       // fails and changes nothing.
       {"typed input", {}, "", crlf("a\n") + typed + crlf("1,|p\nq\nq\n"), crlf("memory overflow \aerror\n"),
-       typed},
+       typed, 7},
   };
   faults::Tally t("SCRIVA store full at start-up, read and typed input");
   for (const Case& c : cases) {
@@ -80,7 +81,7 @@ TEST(MemoryFaults, TheEditorKeepsWhatWasStoredWhenTheStoreFills) {
     kittest::RunOptions o;
     o.cwd = dir;
     kittest::RunResult r = kittest::run(kittest::program("faults_scriva"), args, c.script, o);
-    if (r.code != 0) t.fail(std::string(c.name) + ": exit code " + std::to_string(r.code));
+    if (r.code != c.code) t.fail(std::string(c.name) + ": exit code " + std::to_string(r.code));
     else if (!has(r.err, c.message)) t.fail(std::string(c.name) + ": said " + r.err.substr(0, 80));
     else if (!kept_prefix(shown(r.out), split(c.text))) t.fail(std::string(c.name) + ": lost lines");
     else t.pass();
@@ -99,7 +100,7 @@ TEST(MemoryFaults, ASubstitutionThatFillsTheStoreKeepsEveryLine) {
   o.cwd = dir;
   kittest::RunResult r = kittest::run(kittest::program("faults_scriva"), {SPACE, "F"},
                                       crlf("1,|s/x/" + longer + "/\n1,|p\nq\nq\n"), o);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 7);  // the script learns that its substitution failed
   EXPECT_TRUE(has(r.err, crlf("memory overflow \aerror\n"))) << r.err;
   // The lines before the one that did not fit are substituted, the rest
   // are as they were; none is lost or doubled.

@@ -10,7 +10,7 @@ namespace {
 
 const char* const F6 = "1\n2\n3\n4\n5\n6\n";
 const char* const X = "a\nxb\nc\nd\nxe\nf\n";
-const char* const E = "\aerror\n";
+const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
 TEST(ScrivaAddress, NumbersAndSigns) {
   const Case cases[] = {
@@ -60,7 +60,7 @@ TEST(ScrivaAddress, Searches) {
       {"// with none remembered", X, "//\nl\n", "    1\n", E},
       {"no line matches", X, "/q/\nl\n", "    1\n", E},
       {"a bad pattern forgets the old one", X, "/x/\n/[x/\n//\nl\n", "    2\n",
-       "\aerror\n\aerror\n"},
+       "\aerror\n\aerror\n" FAILED},
       {"no closing delimiter", X, "/x\nl\n", "    1\n", E},
       {"an escaped delimiter", "a\nb/c\n", "/:/c/\nl\n", "    2\n", ""},
       {"signs after a search", X, "/c/+1\nl\n", "    4\n", ""},

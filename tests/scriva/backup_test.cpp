@@ -41,7 +41,8 @@ TEST(ScrivaBackups, ABackupBesideAFileReadIsToldOnce) {
   const Row rows[] = {
       {"at start-up", {"t.txt"}, "q\n", "backup t.$$$ found\n"},
       {"at start-up, after the file failed to open", {"none.txt"}, "q\n", "open error\nbackup none.$$$ found\n"},
-      {"at e, after its own error", {}, "e none.txt\nq\n", "open \aerror\nbackup none.$$$ found\n"},
+      {"at e, after its own error", {}, "e none.txt\nq\n",
+       "open \aerror\nbackup none.$$$ found\n\aExit Code: 7\n"},
       {"once for each read", {"t.txt"}, "e\ne\nq\n", "backup t.$$$ found\nbackup t.$$$ found\nbackup t.$$$ found\n"},
       {"not at r", {}, "r t.txt\nq\nq\n", "didn't write to disk!\n"},
       {"through a link, beside the file it names", {"ln"}, "q\n", "backup t.$$$ found\n"},

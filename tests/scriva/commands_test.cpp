@@ -9,7 +9,7 @@ namespace {
 
 const char* const F3 = "1\n2\n3\n";
 const char* const F6 = "1\n2\n3\n4\n5\n6\n";
-const char* const E = "\aerror\n";
+const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
 TEST(ScrivaCommands, AppendInsertChange) {
   const Case cases[] = {

@@ -154,6 +154,49 @@ TEST(ScrivaConsole, CtrlCEndsTheEditor) {
   EXPECT_TRUE(pty_is_cooked(p));
 }
 
+// Ctrl-Z at the start of a command line ends the typed input.  With
+// changes not written, or a buffer that is not its whole file, the first
+// one only warns, as q does, on a line of its own; the second ends the
+// editor.  A failed command does not change how it ends at the keyboard.
+TEST(ScrivaConsole, CtrlZWithUnwrittenChangesOnlyWarns) {
+  const std::string l300 = repeat('a', 300) + "\n";
+  struct {
+    const char* name;
+    std::string file, commands, warning;
+  } cases[] = {
+      {"changes", "1\n2\n", "1d\r", "didn't write to disk!"},
+      {"a buffer that is not the whole file", l300, "", "not the whole file!"},
+      {"no changes", "1\n2\n", "", ""},
+      {"changes written", "1\n2\n", "1d\rw\r", ""},
+      {"a failed command", "1\n2\n", "k\r", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string d = start_file(c.file);
+    Pty p = pty_start(program("SCRIVA"), {"t.txt", "-V"}, "", "", d);
+    ASSERT_TRUE(pty_expect(p, "#"));
+    ASSERT_TRUE(pty_await_raw(p));
+    for (size_t at = 0; at < c.commands.size();) {
+      size_t end = c.commands.find('\r', at) + 1;
+      size_t from = p.seen.size();
+      pty_type(p, c.commands.substr(at, end - at));
+      ASSERT_TRUE(pty_expect(p, "\r\n", from));
+      ASSERT_TRUE(pty_expect(p, "#", p.seen.find("\r\n", from)));
+      at = end;
+    }
+    size_t at = p.seen.size();
+    pty_type(p, "\x1a");
+    if (!c.warning.empty()) {
+      ASSERT_TRUE(pty_expect(p, "\x1a\r\n" + c.warning + "\r\n#", at));
+      at = p.seen.size();
+      pty_type(p, "\x1a");
+    }
+    EXPECT_EQ(pty_wait(p), 0);
+    EXPECT_EQ(p.seen.substr(at), "\x1a");
+    EXPECT_TRUE(pty_is_cooked(p));
+  }
+}
+
 }  // namespace
 
 namespace {

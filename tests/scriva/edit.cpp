@@ -30,7 +30,7 @@ void check(const Case& c) {
   EXPECT_EQ(e.out, crlf(c.out));
   EXPECT_EQ(e.err, crlf(c.err));
   EXPECT_EQ(e.file, crlf(c.after.empty() ? c.start : c.after));
-  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.code, c.err.ends_with(FAILED) ? 7 : 0);
 }
 
 }  // namespace scrivatest

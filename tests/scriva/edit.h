@@ -11,6 +11,8 @@ namespace scrivatest {
 
 // The screen is cleared before a window of lines.
 #define CLS "\x1b[2J"
+// The report that ends a script in which a command line failed.
+#define FAILED "\aExit Code: 7\n"
 
 using kittest::crlf;
 
@@ -28,7 +30,8 @@ Edit edit(const std::string& start, const std::string& commands,
 
 // Each case: starting file, commands, and the expected standard output,
 // standard error and file; all with plain newlines.  An empty after means
-// the file is unchanged.
+// the file is unchanged.  The exit code is the one that the report at the
+// end of err names (FAILED: 7), else 0.
 struct Case {
   std::string name;
   std::string start;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -14,7 +15,7 @@ using kittest::write_file;
 
 namespace {
 
-const char* const E = "\aerror\n";
+const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
 std::set<std::string> names(const std::string& dir) {
   std::set<std::string> s;
@@ -38,7 +39,7 @@ TEST(ScrivaFiles, CommandTable) {
       {"e with an address fails", "1\n2\n", "1e\nl\n", "    1\n", E},
       {"e with a name right after the letter fails", "1\n2\n", "et.txt\n", "", E},
       {"e of a file that does not open empties the buffer", "1\n2\n", "2\ne nofile\nl\nf\n",
-       "    0\nnofile\n32761\n", "open \aerror\n"},
+       "    0\nnofile\n32761\n", "open \aerror\n" FAILED},
       {"f shows the name and the free space", "1\n2\n", "f\n", "t.txt\n32747\n", ""},
       {"f with a name sets it", "1\n2\n", "f x.txt\nf\nw\n", "x.txt\n32747\nx.txt\n32747\n",
        ""},
@@ -47,13 +48,13 @@ TEST(ScrivaFiles, CommandTable) {
        "1\n1\n2\n2\n"},
       {"0r reads at the top", "1\n2\n", "2\n0r t.txt\nl\nw\n", "    2\n", "", "1\n2\n1\n2\n"},
       {"r alone reads the remembered file", "1\n2\n", "|r\nw\n", "", "", "1\n2\n1\n2\n"},
-      {"r of a file that does not open", "1\n2\n", "r nofile\nl\n", "    1\n", "open \aerror\n"},
+      {"r of a file that does not open", "1\n2\n", "r nofile\nl\n", "    1\n", "open \aerror\n" FAILED},
       // Reading this file fails at its first byte (nothing is mapped there).
       {"r of a file that opens but cannot be read", "1\n2\n", "r /proc/self/mem\nl\n", "    1\n",
-       "open \aerror\n"},
+       "open \aerror\n" FAILED},
       {"e of a file that cannot be read empties the buffer", "1\n2\n", "2\ne /proc/self/mem\nl\nf\n",
-       "    0\n/proc/self/mem\n32761\n", "open \aerror\n"},
-      {"r of a directory", "1\n2\n", "r /\nl\n", "    1\n", "open \aerror\n"},
+       "    0\n/proc/self/mem\n32761\n", "open \aerror\n" FAILED},
+      {"r of a directory", "1\n2\n", "r /\nl\n", "    1\n", "open \aerror\n" FAILED},
       {"r with a name right after the letter", "1\n2\n", "rt.txt\n", "", E},
       {"1,1w writes part and clears the changes", "1\n2\n", "2d\n0a\nx\n.\n1,1w\nq\n", "",
        "  ", "x\n"},
@@ -77,14 +78,14 @@ TEST(ScrivaFiles, NamesAndRemembering) {
   // 29 characters are a name, 30 are not.
   std::string n29 = repeat('n', 29), n30 = repeat('n', 30);
   r = runin(d, {"b.txt"}, "w " + n30 + "\nw " + n29 + "\nw\t" + n29 + "\n");
-  EXPECT_EQ(r.err, crlf("\aerror\n\aerror\n"));
+  EXPECT_EQ(r.err, crlf("\aerror\n\aerror\n" FAILED));
   EXPECT_EQ(read_file(d + "/" + n29), "b\r\n");
   EXPECT_FALSE(std::filesystem::exists(d + "/" + n30));
 
   // e changes the remembered name; a blank and tabs may follow the letter.
   r = runin(d, {"b.txt"}, "e \t t.txt\nf\na\nt\n.\nw\n");
   EXPECT_EQ(r.out, crlf("t.txt\n32761\n"));
-  EXPECT_EQ(r.err, crlf("open \aerror\n  "));
+  EXPECT_EQ(r.err, crlf("open \aerror\n  " FAILED));
   EXPECT_EQ(read_file(d + "/t.txt"), "t\r\n");
   EXPECT_EQ(read_file(d + "/b.txt"), "b\r\n");
 }
@@ -133,29 +134,94 @@ TEST(ScrivaFiles, PermissionBitsSurviveAWrite) {
   }
 }
 
+// A file line longer than 191 characters is split on reading; the read
+// says so once, and the buffer is not the whole file for that name: the
+// first w over it only warns.
 TEST(ScrivaFiles, LongLines) {
   const std::string l300 = repeat('a', 191) + repeat('b', 109);
   const std::string l191 = repeat('c', 191), l382 = repeat('d', 382);
+  const std::string split300 = repeat('a', 191) + "\n" + repeat('b', 109) + "\n";
+  const std::string told = "long line split\n", warned = "not the whole file!\n";
   const Case cases[] = {
-      // 300 characters become 191 and 109.
-      {"a 300-character line is split", l300 + "\n", "|\nl\nw\n", "    2\n", "",
-       (repeat('a', 191) + "\n" + repeat('b', 109) + "\n")},
+      // 300 characters become 191 and 109; the second w goes ahead.
+      {"a 300-character line is split", l300 + "\n", "|\nl\nw\nw\n", "    2\n", told + warned, split300},
+      {"the first w alone only warns", l300 + "\n", "w\n", "", told + warned + FAILED},
+      {"q warns too", l300 + "\n", "q\nq\nl\n", "", told + warned},
+      {"another name is written at once", "x\n", "r long\nw\nl\n", "    3\n", told, "x\n" + split300},
+      {"e warns again after its split", "x\n", "e long\nf\nw\nw\n", "long\n32449\n", told + warned,
+       "x\n"},
+      {"382 characters are two full lines", l382 + "\n", "|\nl\nw\nw\n", "    2\n", told + warned,
+       (repeat('d', 191) + "\n" + repeat('d', 191) + "\n")},
+      {"two long lines, told once", l300 + "\n" + l382 + "\n", "|\nl\n", "    4\n", told},
       // Exactly 191 characters stay one line, in the file and when typed.
       {"a 191-character line round trip", "x\n" + l191 + "\ny\n", "|\nl\nw\n",
        "    3\n", ""},
-      {"382 characters are two full lines", l382 + "\n", "|\nl\nw\n", "    2\n", "",
-       (repeat('d', 191) + "\n" + repeat('d', 191) + "\n")},
+      {"a 191-character last line", l191, "|\nl\nw\n", "    1\n", "", l191 + "\n"},
       {"a typed 191-character line", "x\n", "a\n" + l191 + "\n.\nl\nw\n", "    2\n",
        "  ", "x\n" + l191 + "\n"},
-      {"a typed 300-character line", "x\n", "a\n" + l300 + "\n.\nl\nw\n", "    3\n",
-       "   ", ("x\n" + l300.substr(0, 191) + "\n" + l300.substr(191) + "\n")},
+      {"a typed 300-character line, told after the period", "x\n", "a\n" + l300 + "\n.\nl\nw\n", "    3\n",
+       "   " + told, ("x\n" + l300.substr(0, 191) + "\n" + l300.substr(191) + "\n")},
       // A command line of 191 characters, then one that is empty.
       {"a 191-character command line", "a\nz\n",
        ("s/a/" + repeat('b', 186) + "/\nl\nw\n"), "    1\n", "",
        (repeat('b', 186) + "\nz\n")},
       {"the last line without a newline", "a\nb", "w\n", "", "", "a\nb\n"},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // "long" beside t.txt for r and e.
+    std::string d = kittest::temp_dir();
+    write_file(d + "/long", crlf(l300 + "\n"));
+    write_file(d + "/t.txt", crlf(c.start));
+    kittest::RunResult r = runin(d, {"t.txt"}, c.commands);
+    EXPECT_EQ(r.out, crlf(c.out));
+    EXPECT_EQ(r.err, crlf(c.err));
+    EXPECT_EQ(read_file(d + "/t.txt"), crlf(c.after.empty() ? c.start : c.after));
+    EXPECT_EQ(r.code, c.err.ends_with(FAILED) ? 7 : 0);
+  }
+}
+
+// Under the lower-case name a split never cuts a UTF-8 character: it falls
+// before the character's first byte, and the character begins the next
+// line.  The upper-case name splits at 191 bytes, as designed.
+TEST(ScrivaFiles, ALongLineKeepsItsCharactersWhole) {
+  const std::string a = "\xc3\xa9", euro = "\xe2\x82\xac", clef = "\xf0\x9d\x84\x9e";
+  struct {
+    const char* name;
+    std::string line;
+    std::string lower, upper;  // the file after w, w (LF; the upper-case name's in CR LF)
+  } cases[] = {
+      {"a 2-byte character over byte 191", repeat('x', 190) + a + "y",
+       repeat('x', 190) + "\n" + a + "y\n", repeat('x', 190) + a.substr(0, 1) + "\n" + a.substr(1) + "y\n"},
+      {"a 3-byte character over byte 191", repeat('x', 189) + euro + "y",
+       repeat('x', 189) + "\n" + euro + "y\n", repeat('x', 189) + euro.substr(0, 2) + "\n" + euro.substr(2) + "y\n"},
+      {"a 4-byte character starting at byte 191", repeat('x', 190) + clef,
+       repeat('x', 190) + "\n" + clef + "\n", repeat('x', 190) + clef.substr(0, 1) + "\n" + clef.substr(1) + "\n"},
+      {"a character ending at byte 191", repeat('x', 188) + euro + "yz",
+       repeat('x', 188) + euro + "\nyz\n", repeat('x', 188) + euro + "\nyz\n"},
+      {"a lone first byte at byte 191", repeat('x', 190) + a.substr(0, 1),
+       repeat('x', 190) + "\n" + a.substr(0, 1) + "\n", repeat('x', 190) + a.substr(0, 1) + "\n"},
+      {"ASCII splits at 191", repeat('x', 200), repeat('x', 191) + "\n" + repeat('x', 9) + "\n",
+       repeat('x', 191) + "\n" + repeat('x', 9) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool lower : {true, false}) {
+      SCOPED_TRACE(lower ? "scriva" : "SCRIVA");
+      std::string d = kittest::temp_dir();
+      const std::string eol = lower ? "\n" : "\r\n";
+      write_file(d + "/t.txt", c.line + eol);
+      kittest::RunOptions o;
+      o.cwd = d;
+      std::string script = lower ? "w\nw\n" : crlf("w\nw\n");
+      auto r = kittest::run(kittest::program(lower ? "scriva" : "SCRIVA"), {"t.txt"}, script, o);
+      std::string want = lower ? c.lower : crlf(c.upper);
+      bool split = std::count(want.begin(), want.end(), '\n') > 1;
+      EXPECT_EQ(r.err, split ? "long line split" + eol + "not the whole file!" + eol : "");
+      EXPECT_EQ(read_file(d + "/t.txt"), want);
+      EXPECT_EQ(r.code, 0);
+    }
+  }
 }
 
 // A line ends at its first NUL byte, so the rest of it is not kept; each
@@ -185,11 +251,11 @@ TEST(ScrivaFiles, StoreFillsUp) {
   const std::string l100 = repeat('b', 100);
   Edit e = edit(text, "|\nl\nf\na\n" + l100 + "\nx\ny\n.\nf\nq\n1,|d\nf\n");
   EXPECT_EQ(e.err, crlf("memory overflow error\n   memory overflow \aerror\n"
-                        "didn't write to disk!\n"));
+                        "didn't write to disk!\n" FAILED));
   // 308 lines fit; the read stops when less than a record and a line's
   // buffer is left.  Typed lines then use the rest to the last byte.
   EXPECT_EQ(e.out, crlf("  308\nt.txt\n  113\nt.txt\n    0\nt.txt\n32761\n"));
-  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.code, 7);
 }
 
 TEST(ScrivaFiles, APartOfTheFileIsNotWrittenOverItUnwarned) {
@@ -201,7 +267,7 @@ TEST(ScrivaFiles, APartOfTheFileIsNotWrittenOverItUnwarned) {
        part},
       {"q warns once", text, "q\nq\nl\n", "", "memory overflow error\nnot the whole file!\n"},
       {"e warns once", text, "e\ne x\nf\n", "x\n32761\n",
-       "memory overflow error\nnot the whole file!\nopen \aerror\n"},
+       "memory overflow error\nnot the whole file!\nopen \aerror\n" FAILED},
   };
   for (const auto& c : cases) check(c);
   // Another name is written at once; the file itself is still guarded.
@@ -242,14 +308,14 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
   o.fsize_limit = 200;
   // The first w fails; the old file is back under its name and the
   // changes stay unwritten.  Fewer lines then fit, and that write
-  // succeeds.
+  // succeeds; the script still learns that a command failed.
   Edit e = edit(text, "1,|s/a/b/\nw\nq\n4,|d\nw\nq\n", {"t.txt"}, o);
-  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n"));
+  EXPECT_EQ(e.err, crlf("write \aerror\ndidn't write to disk!\n" FAILED));
   std::string three;
   for (int i = 0; i < 3; i++) three += "b" + repeat('a', 47) + "\n";
   EXPECT_EQ(e.file, crlf(three));
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
-  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.code, 7);
 
   // When only the first w runs, the file keeps its old text, and the end
   // of the script says that the buffer was not saved.
@@ -274,10 +340,10 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
     failed += "write \aerror\n";
   }
   e = edit("abc\n", "s/b/x/\n" + twenty + "1c\nx\n.\nw\n", {"t.txt"}, o);
-  EXPECT_EQ(e.err, crlf(failed + "  "));
+  EXPECT_EQ(e.err, crlf(failed + "  " FAILED));
   EXPECT_EQ(e.file, "x\r\n");
   EXPECT_EQ(names(e.dir), (std::set<std::string>{"t.txt"}));
-  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.code, 7);
   o.fsize_limit = 200;
 
   // Over a backup that is not ours, the failure says so, that backup is

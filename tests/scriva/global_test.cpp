@@ -9,7 +9,7 @@ using namespace scrivatest;
 namespace {
 
 const char* const X = "ax\nb\ncx\nd\n";
-const char* const E = "\aerror\n";
+const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
 TEST(ScrivaGlobal, Selecting) {
   const Case cases[] = {
@@ -49,7 +49,7 @@ TEST(ScrivaGlobal, Failures) {
        "    2\n", E, "ax\ncx\n"},
       {"q fails under a global", X, "g/x/q\nl\n", "    1\n", E},
       {"a global inside a global", X, "g/x/g/a/d\nw\n", "", E},
-      {"i and c fail too", X, "g/x/i\ng/x/c\n", "", "\aerror\n\aerror\n"},
+      {"i and c fail too", X, "g/x/i\ng/x/c\n", "", "\aerror\n\aerror\n" FAILED},
   };
   for (const auto& c : cases) check(c);
 }

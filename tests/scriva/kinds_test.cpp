@@ -291,9 +291,9 @@ TEST(ScrivaKinds, ASecretsNewTextIsNeverOpenToOthers) {
 TEST(ScrivaKinds, AnOverlongCommandLineIsRefusedWhole) {
   const std::string blanks = repeat(' ', 189);
   const Case cases[] = {
-      {"192 characters", "a\nb\n", "1" + blanks + "p1,|d\n|\nl\n", "    2\n", "\aerror\n"},
+      {"192 characters", "a\nb\n", "1" + blanks + "p1,|d\n|\nl\n", "    2\n", "\aerror\n" FAILED},
       {"400 characters", "a\nb\n", "1" + blanks + repeat(' ', 200) + "p1,|d\n|\nl\n", "    2\n",
-       "\aerror\n"},
+       "\aerror\n" FAILED},
       {"191 characters still run", "a\nb\n", "1" + repeat(' ', 189) + "p\n", CLS "*a\n b\n", ""},
   };
   for (const auto& c : cases) check(c);

@@ -60,7 +60,7 @@ TEST(ScrivaStartup, FileNames) {
   std::string n30 = repeat('n', 30);
   e = edit("x\n", "f\nw\n", {n30});
   EXPECT_EQ(e.out, crlf("32761\n"));
-  EXPECT_EQ(e.err, crlf("error\n\aerror\n"));
+  EXPECT_EQ(e.err, crlf("error\n\aerror\n" FAILED));
   EXPECT_FALSE(std::filesystem::exists(e.dir + "/" + n30.substr(0, 29)));
   e = edit("x\n", "f\n", {repeat('n', 29)});
   EXPECT_EQ(e.out, crlf(repeat('n', 29) + "\n32761\n"));
@@ -72,7 +72,7 @@ TEST(ScrivaStartup, FileNames) {
   for (int i = 1; i <= 6; i++) chapters.push_back("chapter-" + std::to_string(i) + "-final-draft.txt");
   e = edit("x\n", "f\nw\n", chapters);
   EXPECT_EQ(e.out, crlf("32761\n"));
-  EXPECT_EQ(e.err, crlf("error\n\aerror\n"));
+  EXPECT_EQ(e.err, crlf("error\n\aerror\n" FAILED));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(e.dir), {}), 1);  // t.txt alone
 }
 

@@ -9,7 +9,7 @@ using namespace scrivatest;
 
 namespace {
 
-const char* const E = "\aerror\n";
+const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
 TEST(ScrivaSubst, Replacing) {
   const Case cases[] = {
@@ -56,7 +56,7 @@ TEST(ScrivaSubst, RememberedPattern) {
       {"a search uses the last s", "ab\ncb\n", "s/b/x/\n//\nl\n", "    2\n", ""},
       {"s// with none remembered", "ab\n", "s//x/\nw\n", "", E},
       {"a failed s forgets the pattern", "ab\n", "s/b/x/\ns/[b/x/\ns//y/\nw\n", "",
-       "\aerror\n\aerror\n", "ax\n"},
+       "\aerror\n\aerror\n" FAILED, "ax\n"},
   };
   for (const auto& c : cases) check(c);
 }
