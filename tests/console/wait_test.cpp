@@ -141,13 +141,20 @@ TEST(QuietPipe, CtrlSThenCtrlCEndsTheRun) {
   }
 }
 
-// Stopped during the wait it gives the terminal back; continued in the
-// foreground it takes the keys again and the wait sees them.
+// A signal that interrupts the wait (a continue that stopped nothing)
+// leaves it waiting.  Stopped during the wait the reader gives the terminal
+// back; continued in the foreground it takes the keys again and the wait
+// sees them.
 TEST(QuietPipe, AStopAndAContinueDuringTheWait) {
   const Reader& r = readers[0];
   Quiet q;
   start_quiet(q, r, PtyOptions::Job::foreground);
   await_quiet(q, r);
+  kittest::pty_signal(q.p, SIGCONT);
+  kittest::pty_settle(q.p, 100);
+  size_t from = q.p.seen.size();
+  q.send(r.send);
+  ASSERT_TRUE(kittest::pty_expect(q.p, r.shown, from)) << q.p.seen.substr(from);
   kittest::pty_signal(q.p, SIGTSTP);
   ASSERT_TRUE(kittest::pty_stopped(q.p));
   EXPECT_TRUE(kittest::pty_is_cooked(q.p));
