@@ -32,7 +32,10 @@ int16_t close(int16_t h);
 // read: from a regular file, fewer than n bytes only at the end of the
 // data, or when a failure came after some bytes (the next read reports
 // it); from a pipe, a socket or a device, what has arrived, waiting only
-// while nothing has, and 0 only at the end.
+// while nothing has, and 0 only at the end.  While it waits it watches the
+// taken keyboard too: KEY_WAITING when a key came before any input, which
+// the caller deals with before it reads again.
+constexpr int32_t KEY_WAITING = -2;
 int32_t read(int16_t h, char* buf, uint16_t n);
 // flows: h is a pipe, a socket or a device, whose short read is no end.
 bool flows(int16_t h);

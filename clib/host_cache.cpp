@@ -7,6 +7,7 @@
 // the file that holds them and before any read that may wait for input; a
 // read the read-ahead can serve asks the host nothing.
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,11 +22,11 @@
 namespace clib::host {
 
 Slot slots[NHANDLES] = {
-    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
-    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
-    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0},
+    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
+    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
+    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
 };
 
 namespace {
@@ -117,6 +118,32 @@ ssize_t os_read(int os, char* b, uint32_t n) {
   }
 }
 
+// os_read_now: one host read that takes only what has arrived; -1 with
+// EAGAIN when nothing has.
+ssize_t os_read_now(int os, char* b, uint32_t n) {
+  struct iovec v = {b, n};
+  for (;;) {
+    ssize_t r = ::preadv2(os, &v, 1, -1, RWF_NOWAIT);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+// wait_read: a read of a pipe, a socket or a device, which may wait.  While
+// the keyboard is watched, what has arrived is taken in the one call a
+// plain read would make; only when nothing has are the input and the
+// keyboard waited for together.  KEY_WAITING when a key came first.
+ssize_t wait_read(Slot& s, char* b, uint32_t n) {
+  if (!keys_watched()) return os_read(s.os, b, n);
+  if (!s.must_wait) {
+    ssize_t r = os_read_now(s.os, b, n);
+    if (r >= 0) return r;
+    if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) s.must_wait = true;  // a FIFO, an older kernel
+    else if (errno != EAGAIN) return r;
+  }
+  if (key_before_input(s.os)) return KEY_WAITING;
+  return os_read(s.os, b, n);
+}
+
 // os_write: all n bytes to a host descriptor, again when interrupted;
 // false on failure.
 bool os_write(int os, const char* b, uint32_t n) {
@@ -201,7 +228,10 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
     // A large read that the read-ahead has nothing for goes straight into
     // the caller's buffer: through the cache it would only cost a copy.
     bool straight = !cached || static_cast<uint32_t>(n - got) >= DIRECT_SIZE;
-    ssize_t r = straight ? os_read(s->os, buf + got, n - got) : os_read(s->os, s->ahead, CACHE_SIZE);
+    char* into = straight ? buf + got : s->ahead;
+    uint32_t want = straight ? static_cast<uint32_t>(n - got) : CACHE_SIZE;
+    ssize_t r = s->cache == Cache::file ? os_read(s->os, into, want) : wait_read(*s, into, want);
+    if (r == KEY_WAITING) return KEY_WAITING;  // only ever before the first byte
     if (r == 0) break;
     if (r < 0) {
       if (got == 0) return -1;

@@ -24,6 +24,10 @@ volatile std::sig_atomic_t changed = 0;  // the terminal is in key mode
 // look at the keys.  In the background either would stop it.
 volatile std::sig_atomic_t front = 0;
 
+// The terminal hung up while a read watched it: reads wait for their
+// input alone from then on.
+bool lost = false;
+
 // Keys decoded but not yet handed out (an ESC and what followed it).
 int16_t queue[16];
 int qhead = 0, qlen = 0;
@@ -289,7 +293,40 @@ bool decode(bool wait) {
   return true;
 }
 
+// wait_both: one wait for input on os and, from the foreground, a key; its
+// poll result.  The stop and continue signals are held off until the wait
+// begins, so one that changes whether the keys may be watched ends it.
+int wait_both(int os, struct pollfd (&p)[2]) {
+  sigset_t job, old;
+  sigemptyset(&job);
+  sigaddset(&job, SIGTSTP);
+  sigaddset(&job, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &job, &old);
+  p[0] = {os, POLLIN, 0};
+  p[1] = {kbd, POLLIN, 0};
+  int r = ::ppoll(p, kbd >= 0 && front && !lost ? 2 : 1, nullptr, &old);
+  int e = errno;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = e;
+  return r;
+}
+
 }  // namespace
+
+bool keys_watched() { return kbd >= 0 && !lost; }
+
+bool key_before_input(int os) {
+  for (;;) {
+    if (qlen > 0 && front) return true;  // decoded before, not yet handed out
+    struct pollfd p[2];
+    int r = wait_both(os, p);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || p[0].revents) return false;  // the read tells what came
+    // The keyboard woke the wait: a key, bytes that make none, or a
+    // terminal that hung up.
+    if (!(p[1].revents & POLLIN) || !decode(false)) lost = true;
+  }
+}
 
 void watch_signals() {
   catch_fatal_signals();

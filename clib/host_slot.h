@@ -46,6 +46,7 @@ struct Slot {
   char* held;         // write-behind: hlen bytes not yet written out
   uint32_t hlen;
   uint8_t erase;      // terminal: bytes of the erase sequence just written
+  bool must_wait;     // the host cannot read it without waiting (a FIFO)
 };
 
 extern Slot slots[NHANDLES];
@@ -66,6 +67,15 @@ void write_out_at_signal();
 // restart_readers: s was just created over a file that may be open on
 // other handles: s is classified afresh and the others read it anew.
 void restart_readers(Slot& s);
+// keys_watched: the keyboard is taken and still there, so a read that
+// may wait watches it too.
+bool keys_watched();
+// key_before_input: waits until os has input (or its end, or a failure)
+// or, while the program is in the foreground, a key is waiting on the
+// keyboard; true for the key.  A stop, a move to or from the foreground
+// and any other signal are met as they come, and the wait goes on.
+bool key_before_input(int os);
+
 // cache_forget: gives back what the handle's cache holds before it closes,
 // putting the host position back over bytes read ahead of the runtime.
 void cache_forget(Slot& s);

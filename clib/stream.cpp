@@ -25,6 +25,15 @@ constexpr auto all_initial(std::index_sequence<I...>) {
 
 uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
 
+// host_read: host::read, where a key typed while the read waits is met as
+// poll meets it between lines (Ctrl-C ends the run, Ctrl-S pauses until
+// the next key, any other key is dropped) and the read goes on.
+int32_t host_read(int16_t fd, char* dst, uint16_t n) {
+  int32_t r;
+  while ((r = host::read(fd, dst, n)) == host::KEY_WAITING) poll_slow(1);
+  return r;
+}
+
 // fill_into: reads up to room bytes of fd into dst as a fill of h's buffer
 // does; the number read.  One host read stands for the pieces of at most
 // 512 bytes that a fill asks for: from a file it gives them all unless the
@@ -36,7 +45,7 @@ uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a 
 uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
   bool flows = host::flows(fd);
   if (flows) flush_all();
-  int32_t r = host::read(fd, dst, room);
+  int32_t r = host_read(fd, dst, room);
   if (r < 0) {
     h->state |= F_ERR;
     h->short_fill = true;
@@ -137,7 +146,7 @@ int16_t fetch_slow(int16_t fd) {
   if (h->use == Use::unbuffered) {
     flush_all();
     char c;
-    int32_t r = host::read(fd, &c, 1);
+    int32_t r = host_read(fd, &c, 1);
     if (r == 1) return static_cast<unsigned char>(c);
     h->state |= r < 0 ? F_ERR : F_EOF;
     return -1;
