@@ -47,7 +47,10 @@ Edition edition();
 // Arguments.
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
 // cutarg: the argument that the 127-character tail cut short, or 0.
+// lostargs: how many words the tail's cut dropped whole that the vector
+// would have held (words past the 19th are dropped anyway); 0 when none.
 int16_t cutarg();
+int16_t lostargs();
 // hostargs: how many arguments the host's command interpreter gave, its
 // quoting honoured (the tail is split at every blank all the same).
 // gettail: the command tail before it was split, at most size characters
