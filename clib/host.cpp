@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,35 @@ int os_access(int16_t access) {
 
 }  // namespace
 
+int os_open(const char* path, int flags, mode_t mode) {
+  for (;;) {
+    int os = ::open(path, flags, mode);
+    if (os >= 0 || errno != EINTR) return os;
+  }
+}
+
+bool os_close(int os) {
+  // The descriptor is gone even when a signal interrupts the close: asking
+  // again could only fail.
+  return ::close(os) == 0 || errno == EINTR;
+}
+
+void start() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int fd = 0; fd <= 2; fd++) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lower ones are open, so the stand-in takes fd.  It is never
+    // read or written: the handle has no descriptor.
+    int os = os_open("/dev/null", O_RDONLY, 0);
+    if (os < 0) os = ::open("/", O_PATH | O_DIRECTORY);
+    if (os >= 0 && os != fd) {
+      ::dup2(os, fd);
+      ::close(os);
+    }
+    slots[fd].os = -1;
+  }
+}
+
 // free_slot: the lowest free handle above 0, or -1.  It is found before a
 // file is touched, so that an open refused for want of handles empties no
 // file.
@@ -115,7 +145,7 @@ int16_t create(const char* name, int16_t access) {
   if (h < 0) return -1;
   char found[PATH_BUF];
   const char* path = dos_path(name, true, found);
-  int os = ::open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int os = os_open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (os < 0) return -1;
   restart_readers(slots[take_slot(h, os)]);
   return h;
@@ -127,11 +157,11 @@ int16_t open(const char* name, int16_t access) {
   if (h < 0) return -1;
   char found[PATH_BUF];
   const char* path = dos_path(name, false, found);
-  int os = ::open(path, os_access(access) | O_CLOEXEC);
+  int os = os_open(path, os_access(access) | O_CLOEXEC, 0);
   if (os < 0) return -1;
   struct stat st;
   if (::fstat(os, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(os);
+    os_close(os);
     return -1;
   }
   return take_slot(h, os);
@@ -143,9 +173,9 @@ int16_t close(int16_t h) {
   write_out();
   bool failed = s->write_error;
   cache_forget(*s);
-  int r = s->kind == Kind::file ? ::close(s->os) : 0;
+  bool closed = s->kind != Kind::file || os_close(s->os);
   *s = {};
-  return r == 0 && !failed ? 0 : -1;
+  return closed && !failed ? 0 : -1;
 }
 
 int16_t devinfo(int16_t h) {

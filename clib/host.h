@@ -24,6 +24,13 @@ constexpr int16_t ACC_BOTH = 2;
 constexpr int16_t FROM_CURRENT = 1;
 constexpr int16_t FROM_END = 2;
 
+// start: the process as the runtime expects it, before anything opens.
+// A standard descriptor found closed gets a stand-in, so that no file
+// opened later takes its number; its handle stays closed all the same (its
+// reads and writes fail as on a closed descriptor).  A file-size limit
+// gives a failed write instead of ending the process (SIGXFSZ ignored).
+void start();
+
 // Files.  Handles are 0..19; 3 and 4 are devices that give end of file and
 // swallow what is written.  -1 is the failure of every call.
 int16_t create(const char* name, int16_t access);  // empties an existing file

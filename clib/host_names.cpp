@@ -100,10 +100,10 @@ int16_t create_new(const char* name, const char* like) {
   }
   // The mask may take bits away at the open, never add any: the exact bits
   // follow at once.
-  int os = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  int os = os_open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (os < 0) return -1;
   if (like && ::fchmod(os, mode) != 0) {
-    ::close(os);
+    os_close(os);
     ::unlink(name);
     return -1;
   }

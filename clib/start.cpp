@@ -110,6 +110,7 @@ int16_t split_tail(char* tail, char** vec) {
 Edition edition() { return current; }
 
 void startup(Edition ed, int argc, char** argv, Main main_fn) {
+  host::start();
   current = ed;
   set_lines(host_lines(argc > 0 ? argv[0] : nullptr));
   if (!enough_memory()) {
