@@ -61,6 +61,11 @@ int16_t gettail(char* s, int16_t size);
 // Files and streams.
 int16_t fopen(const char* name, const char* mode);  // handle or 0
 int16_t fclose(int16_t fd);                         // 0 or ERR
+// unfinished: fd, just opened on name with "w", holds output not finished
+// yet: if the program ends before fclose closes fd with success, the file
+// is removed (the name only while it is still that very file and no link).
+// One file at a time.
+void unfinished(int16_t fd, const char* name);
 int16_t rename(const char* from, const char* to);   // 0 or ERR (second edition)
 int16_t remove(const char* name);                   // 0 or ERR (second edition)
 inline int16_t fgetc(int16_t fd);                   // character or ENDFILE

@@ -84,6 +84,12 @@ const char* dos_path(const char* name, bool creating, char* out) {
   return out;
 }
 
+// The file the run has created and not finished, for drop_draft.
+int16_t draft_h = -1;  // its handle; NHANDLES once a failed close freed it
+char draft_path[PATH_BUF];
+dev_t draft_dev;
+ino_t draft_ino;
+
 int os_access(int16_t access) {
   if (access == ACC_WRITE) return O_WRONLY;
   if (access == ACC_BOTH) return O_RDWR;
@@ -175,6 +181,7 @@ int16_t close(int16_t h) {
   cache_forget(*s);
   bool closed = s->kind != Kind::file || os_close(s->os);
   *s = {};
+  if (h == draft_h) draft_h = closed && !failed ? -1 : NHANDLES;
   return closed && !failed ? 0 : -1;
 }
 
@@ -224,6 +231,28 @@ int16_t rename(const char* from, const char* to) {
 int16_t unlink(const char* name) {
   write_out();
   return ::unlink(name) == 0 ? 0 : -1;
+}
+
+void draft(int16_t h, const char* name) {
+  Slot* s = slot(h);
+  char found[PATH_BUF];
+  const char* path = dos_path(name, false, found);
+  struct stat st;
+  if (!s || std::strlen(path) >= PATH_BUF || ::fstat(s->os, &st) != 0) return;
+  std::strcpy(draft_path, path);
+  draft_dev = st.st_dev;
+  draft_ino = st.st_ino;
+  draft_h = h;
+}
+
+void drop_draft() {
+  if (draft_h < 0) return;
+  draft_h = -1;
+  // Another file may stand under the name by now, or a link the user
+  // made to the file: neither is the run's own to remove.
+  struct stat st;
+  if (::lstat(draft_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == draft_dev && st.st_ino == draft_ino)
+    ::unlink(draft_path);
 }
 
 void exit(uint8_t code) {

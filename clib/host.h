@@ -64,6 +64,11 @@ int16_t fileinfo(int16_t h);
 int16_t same_file(int16_t h, const char* name);
 int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);
+// draft: h was just created over name in this run and is not finished:
+// until h is closed with success, drop_draft removes it, the name only
+// while it is still that very file and no link.  One at a time.
+void draft(int16_t h, const char* name);
+void drop_draft();
 
 // Names, for a program that replaces a file.  nameinfo gives a kind and
 // facts (shared.h), or -1 when the name cannot be looked at.

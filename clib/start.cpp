@@ -164,6 +164,7 @@ void exit(int code) {
     fputs(digits, STDERR);
     fputc('\n', STDERR);
   }
+  host::drop_draft();  // before the closes, which would take the file as finished
   for (int16_t fd = 0; fd < NHANDLES; fd++) fclose(fd);
   host::exit(low);
 }
