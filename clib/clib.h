@@ -47,7 +47,10 @@ Edition edition();
 // Arguments.
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);
 // cutarg: the argument that the 127-character tail cut short, or 0.
+// lostargs: how many words of the host's arguments the vector does not
+// hold: dropped whole by the tail's cut, or past the 19th; 0 when none.
 int16_t cutarg();
+int16_t lostargs();
 // hostargs: how many arguments the host's command interpreter gave, its
 // quoting honoured (the tail is split at every blank all the same).
 // gettail: the command tail before it was split, at most size characters
@@ -58,6 +61,11 @@ int16_t gettail(char* s, int16_t size);
 // Files and streams.
 int16_t fopen(const char* name, const char* mode);  // handle or 0
 int16_t fclose(int16_t fd);                         // 0 or ERR
+// unfinished: fd, just opened on name with "w", holds output not finished
+// yet: if the program ends before fclose closes fd with success, the file
+// is removed (the name only while it is still that very file and no link).
+// One file at a time.
+void unfinished(int16_t fd, const char* name);
 int16_t rename(const char* from, const char* to);   // 0 or ERR (second edition)
 int16_t remove(const char* name);                   // 0 or ERR (second edition)
 inline int16_t fgetc(int16_t fd);                   // character or ENDFILE

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +81,12 @@ const char* dos_path(const char* name, bool creating, char* out) {
   return out;
 }
 
+// The file the run has created and not finished, for drop_draft.
+int16_t draft_h = -1;  // its handle; NHANDLES once a failed close freed it
+char draft_path[PATH_BUF];
+dev_t draft_dev;
+ino_t draft_ino;
+
 int os_access(int16_t access) {
   if (access == ACC_WRITE) return O_WRONLY;
   if (access == ACC_BOTH) return O_RDWR;
@@ -87,6 +94,35 @@ int os_access(int16_t access) {
 }
 
 }  // namespace
+
+int os_open(const char* path, int flags, mode_t mode) {
+  for (;;) {
+    int os = ::open(path, flags, mode);
+    if (os >= 0 || errno != EINTR) return os;
+  }
+}
+
+bool os_close(int os) {
+  // The descriptor is gone even when a signal interrupts the close: asking
+  // again could only fail.
+  return ::close(os) == 0 || errno == EINTR;
+}
+
+void start() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int fd = 0; fd <= 2; fd++) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lower ones are open, so the stand-in takes fd.  It is never
+    // read or written: the handle has no descriptor.
+    int os = os_open("/dev/null", O_RDONLY, 0);
+    if (os < 0) os = ::open("/", O_PATH | O_DIRECTORY);
+    if (os >= 0 && os != fd) {
+      ::dup2(os, fd);
+      ::close(os);
+    }
+    slots[fd].os = -1;
+  }
+}
 
 // free_slot: the lowest free handle above 0, or -1.  It is found before a
 // file is touched, so that an open refused for want of handles empties no
@@ -112,7 +148,7 @@ int16_t create(const char* name, int16_t access) {
   if (h < 0) return -1;
   char found[PATH_BUF];
   const char* path = dos_path(name, true, found);
-  int os = ::open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int os = os_open(path, os_access(access) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (os < 0) return -1;
   restart_readers(slots[take_slot(h, os)]);
   return h;
@@ -124,11 +160,11 @@ int16_t open(const char* name, int16_t access) {
   if (h < 0) return -1;
   char found[PATH_BUF];
   const char* path = dos_path(name, false, found);
-  int os = ::open(path, os_access(access) | O_CLOEXEC);
+  int os = os_open(path, os_access(access) | O_CLOEXEC, 0);
   if (os < 0) return -1;
   struct stat st;
   if (::fstat(os, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(os);
+    os_close(os);
     return -1;
   }
   return take_slot(h, os);
@@ -140,9 +176,10 @@ int16_t close(int16_t h) {
   write_out();
   bool failed = s->write_error;
   cache_forget(*s);
-  int r = s->kind == Kind::file ? ::close(s->os) : 0;
+  bool closed = s->kind != Kind::file || os_close(s->os);
   *s = {};
-  return r == 0 && !failed ? 0 : -1;
+  if (h == draft_h) draft_h = closed && !failed ? -1 : NHANDLES;
+  return closed && !failed ? 0 : -1;
 }
 
 int16_t devinfo(int16_t h) {
@@ -191,6 +228,28 @@ int16_t rename(const char* from, const char* to) {
 int16_t unlink(const char* name) {
   write_out();
   return ::unlink(name) == 0 ? 0 : -1;
+}
+
+void draft(int16_t h, const char* name) {
+  Slot* s = slot(h);
+  char found[PATH_BUF];
+  const char* path = dos_path(name, false, found);
+  struct stat st;
+  if (!s || std::strlen(path) >= PATH_BUF || ::fstat(s->os, &st) != 0) return;
+  std::strcpy(draft_path, path);
+  draft_dev = st.st_dev;
+  draft_ino = st.st_ino;
+  draft_h = h;
+}
+
+void drop_draft() {
+  if (draft_h < 0) return;
+  draft_h = -1;
+  // Another file may stand under the name by now, or a link the user
+  // made to the file: neither is the run's own to remove.
+  struct stat st;
+  if (::lstat(draft_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == draft_dev && st.st_ino == draft_ino)
+    ::unlink(draft_path);
 }
 
 void exit(uint8_t code) {

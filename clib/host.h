@@ -24,6 +24,13 @@ constexpr int16_t ACC_BOTH = 2;
 constexpr int16_t FROM_CURRENT = 1;
 constexpr int16_t FROM_END = 2;
 
+// start: the process as the runtime expects it, before anything opens.
+// A standard descriptor found closed gets a stand-in, so that no file
+// opened later takes its number; its handle stays closed all the same (its
+// reads and writes fail as on a closed descriptor).  A file-size limit
+// gives a failed write instead of ending the process (SIGXFSZ ignored).
+void start();
+
 // Files.  Handles are 0..19; 3 and 4 are devices that give end of file and
 // swallow what is written.  -1 is the failure of every call.
 int16_t create(const char* name, int16_t access);  // empties an existing file
@@ -60,6 +67,11 @@ int16_t fileinfo(int16_t h);
 int16_t same_file(int16_t h, const char* name);
 int16_t rename(const char* from, const char* to);  // never replaces a file
 int16_t unlink(const char* name);
+// draft: h was just created over name in this run and is not finished:
+// until h is closed with success, drop_draft removes it, the name only
+// while it is still that very file and no link.  One at a time.
+void draft(int16_t h, const char* name);
+void drop_draft();
 
 // Names, for a program that replaces a file.  nameinfo gives a kind and
 // facts (shared.h), or -1 when the name cannot be looked at.

@@ -36,9 +36,10 @@ constexpr int ESC_WAIT_MS = 40;  // a lone ESC: nothing follows within this
 
 // Signals from outside that end the process: the held bytes go to their
 // file and the terminal is given back first, then the signal does what it
-// would have done.
+// would have done.  SIGXFSZ is ignored (start): a write past the file-size
+// limit fails instead, and the program reports it.
 const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
-                             SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+                             SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 // foreground: the program's process group owns the terminal.
 bool foreground() {

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int TEMP_TRIES = 100;
 
-// os_open: open, again when a signal interrupted it (a FIFO's open waits).
-int os_open(const char* name, int flags, mode_t mode = 0) {
-  for (;;) {
-    int os = ::open(name, flags | O_CLOEXEC, mode);
-    if (os >= 0 || errno != EINTR) return os;
-  }
-}
-
 // has_extras: the file carries an access list or other extended
 // attributes that a file made anew would not have.  The security label
 // of the system's own policy is given to new files anyway.
@@ -66,16 +58,16 @@ int16_t open_update(const char* name, const char* path) {
   int16_t h = free_slot();
   if (h < 0) return -1;
   // No O_TRUNC: the file is checked before a byte of it changes.
-  int os = os_open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  int os = os_open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   // A file the user may write but not read is still replaced whole.
-  if (os < 0 && errno == EACCES) os = os_open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (os < 0 && errno == EACCES) os = os_open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   if (os < 0) return -1;
   struct stat st, at;
   bool ok = ::fstat(os, &st) == 0 && S_ISREG(st.st_mode) && ::lstat(path, &at) == 0 &&
             S_ISREG(at.st_mode) && at.st_dev == st.st_dev && at.st_ino == st.st_ino;
   int fl = ok ? ::fcntl(os, F_GETFL) : -1;
   if (!ok || fl < 0 || ::fcntl(os, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-    ::close(os);
+    os_close(os);
     return -1;
   }
   return take_slot(h, os);
@@ -85,10 +77,10 @@ int16_t open_device(const char* name) {
   write_out();
   int16_t h = free_slot();
   if (h < 0) return -1;
-  int os = os_open(name, O_WRONLY | O_NOCTTY);
+  int os = os_open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   struct stat st;
   if (os >= 0 && (::fstat(os, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-    ::close(os);
+    os_close(os);
     return -1;
   }
   return os < 0 ? -1 : take_slot(h, os);
@@ -120,10 +112,10 @@ int16_t create_new(const char* name, int16_t like) {
   if (like >= 0 && !mode_like(like, d, &mode)) return -1;
   // The mask may take bits away at the open, never add any: the exact bits
   // follow at once.
-  int os = os_open(name, O_WRONLY | O_CREAT | O_EXCL, mode);
+  int os = os_open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (os < 0) return -1;
   if (like >= 0 && ::fchmod(os, mode) != 0) {
-    ::close(os);
+    os_close(os);
     ::unlink(name);
     return -1;
   }
@@ -162,14 +154,14 @@ int16_t sync(int16_t h) {
 int16_t sync_dir(const char* name) {
   char dir[PATH_BUF];
   if (!dir_of(name, dir)) return -1;
-  int os = os_open(dir, O_RDONLY | O_DIRECTORY);
+  int os = os_open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (os < 0) return -1;
   int r;
   while ((r = ::fsync(os)) != 0 && errno == EINTR) {
   }
   // A file system that cannot sync a directory has nothing to sync there.
   bool ok = r == 0 || errno == EINVAL || errno == ENOTSUP;
-  ::close(os);
+  os_close(os);
   return ok ? 0 : -1;
 }
 

@@ -53,6 +53,12 @@ extern Slot slots[NHANDLES];
 
 Slot* slot(int16_t h);
 
+// os_open: the host's open, again when a signal interrupts its wait (an
+// open of a FIFO waits for the other end).  os_close: the host's close;
+// false when it failed.
+int os_open(const char* path, int flags, mode_t mode);
+bool os_close(int os);
+
 // free_slot: the lowest free handle above 0, or -1.
 int16_t free_slot();
 // take_slot: handle h as a file on host descriptor os.

@@ -18,6 +18,7 @@ char star[] = "*";
 char* vector[MAX_WORDS + 2];
 int16_t cut_word = 0;       // the entry that the tail's end cut short, or 0
 int16_t host_words = 0;     // the arguments the host gave
+int16_t lost_words = 0;     // words the vector lost: dropped by the tail's cut or past the 19th
 char whole[TAIL_MAX + 1];   // the tail before splitting
 bool cut_inside = false;    // the tail's end fell inside a word
 
@@ -51,6 +52,24 @@ char* copy_tail(int argc, char** argv) {
 int16_t cut_entry(const char* end, int16_t count) {
   int16_t last = static_cast<int16_t>(count - 1);
   return cut_inside && last > 0 && vector[last] + strlen(vector[last]) == end ? last : 0;
+}
+
+// words_given: the words of the host arguments joined by blanks, as the
+// tail would split them with no cut and no limit on their number.
+int16_t words_given(int argc, char** argv) {
+  int16_t words = 0;
+  for (int i = 1; i < argc && words < 0x7FFF; i++) {
+    bool in_word = false;  // a blank stands before every argument
+    for (const char* p = argv[i]; *p && words < 0x7FFF; p++) {
+      if (is_white(*p)) {
+        in_word = false;
+      } else if (!in_word) {
+        in_word = true;
+        words++;
+      }
+    }
+  }
+  return words;
 }
 
 // host_lines: started under a lower-case name of the kit's programs, a
@@ -91,6 +110,7 @@ int16_t split_tail(char* tail, char** vec) {
 Edition edition() { return current; }
 
 void startup(Edition ed, int argc, char** argv, Main main_fn) {
+  host::start();
   current = ed;
   set_lines(host_lines(argc > 0 ? argv[0] : nullptr));
   if (!enough_memory()) {
@@ -102,6 +122,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   int16_t len = tail ? strlen(tail) : 0;
   int16_t count = split_tail(tail, vector);
   cut_word = cut_entry(tail + len, count);
+  lost_words = static_cast<int16_t>(words_given(argc, argv) - (count - 1));
   buffer_std();
   host::watch_signals();
   host::take_keyboard();
@@ -123,6 +144,8 @@ int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv) {
 
 int16_t cutarg() { return cut_word; }
 
+int16_t lostargs() { return lost_words; }
+
 int16_t hostargs() { return host_words; }
 
 int16_t gettail(char* s, int16_t size) {
@@ -141,6 +164,7 @@ void exit(int code) {
     fputs(digits, STDERR);
     fputc('\n', STDERR);
   }
+  host::drop_draft();  // before the closes, which would take the file as finished
   for (int16_t fd = 0; fd < NHANDLES; fd++) fclose(fd);
   host::exit(low);
 }

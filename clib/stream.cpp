@@ -269,6 +269,10 @@ int16_t fclose(int16_t fd) {
   return r;
 }
 
+void unfinished(int16_t fd, const char* name) {
+  if (open_handle(fd) && name) host::draft(fd, name);
+}
+
 // rename, remove and read are offered by the second edition only; first
 // edition programs simply do not call them.
 int16_t rename(const char* from, const char* to) {

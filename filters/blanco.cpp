@@ -48,7 +48,7 @@ int16_t number(const char* s) {
 // must follow.
 int16_t readstops(char* tabs, int16_t argc, char** argv) {
   for (int16_t c = 1; c <= MAXLINE; c++) tabs[c] = 0;
-  if (argc <= 1) {
+  if (argc <= 1 && clib::lostargs() == 0) {
     for (int16_t c = 1; c <= MAXLINE; c++) tabs[c] = (c % 8 == 1);
     return 1;
   }
@@ -79,7 +79,8 @@ int16_t readstops(char* tabs, int16_t argc, char** argv) {
       return clib::ERR;
     }
   }
-  return 1;
+  // Words the end of the tail dropped whole would have set stops too.
+  return clib::lostargs() ? clib::ERR : 1;
 }
 
 // atstop: 1 when column c is a tab stop; every column above MAXLINE is one.

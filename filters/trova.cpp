@@ -175,7 +175,10 @@ void by_blocks() {
 
 void prog_main(int16_t argc, char** argv) {
   clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
-  if (clib::getarg(1, arg, ARGMAX, argc, argv) < 0 || arg[0] == '-')
+  int16_t n = clib::getarg(1, arg, ARGMAX, argc, argv);
+  // A pattern that the end of the tail cut shorter than its own limit
+  // would find other lines.
+  if (n < 0 || arg[0] == '-' || (clib::cutarg() == 1 && n < ARGMAX))
     pattern::fatal("usage: TROVA [~]pattern\n");
   invert = arg[0] == '~';
   if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR)

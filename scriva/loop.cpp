@@ -29,6 +29,11 @@ void args(int16_t argc, char** argv) {
     else
       clib::strcpy(filename, textbuf);
   }
+  // A word the end of the tail dropped whole may have been the name.
+  if (clib::lostargs()) {
+    toolong = 1;
+    filename[0] = 0;
+  }
   if (toolong) clib::fputs("error\n", clib::STDERR);
 }
 

@@ -3,6 +3,7 @@
 #include "asm/FILE.h"
 #include "asm/INT.h"
 #include "asm/PUTOBJ.h"
+#include "clib/clib.h"
 #include "zemra/zemra.h"
 
 namespace zemra {
@@ -55,6 +56,8 @@ void object() {
   for (const Part& p : parts) length = static_cast<uint16_t>(length + p.size);
 
   vasm::ofd = vasm::open(objfn, "w");
+  // A module cut short must not stay behind to pass for a whole one.
+  clib::unfinished(vasm::ofd, objfn);
   vasm::ofn = objfn;
   vasm::putthead(objfn);
 

@@ -267,8 +267,9 @@ TEST(BlancoMessages, BadArgumentsEndBeforeAnyOutput) {
 }
 
 // An argument that the 127-character command tail cut short would set a
-// wrong stop (1234 read as 123); it is refused with the usage line.  One
-// that fits to the last character, or one dropped whole, is no cut.
+// wrong stop (1234 read as 123); it is refused with the usage line, and so
+// is one that the tail dropped whole, whose stops would be missing.  One
+// that fits to the last character is no cut.
 TEST(BlancoMessages, AnArgumentTheTailCutShortIsRefused) {
   Args lead = {"4", "8"};
   for (int i = 0; i < 12; i++) lead.push_back("000000016");  // 124 characters with their blanks
@@ -286,7 +287,7 @@ TEST(BlancoMessages, AnArgumentTheTailCutShortIsRefused) {
       {"a number cut", with({"1234"}), {}},
       {"an interval cut", with({"+1234"}), {}},
       {"a number that ends the tail exactly", with({"123"}), {"4", "8", "16", "123"}},
-      {"a word dropped whole after a blank", with({"12", "99"}), {"4", "8", "16", "12"}},
+      {"a word dropped whole after a blank", with({"12", "99"}), {}},
   };
   const std::string input = "\ta\tb\tc\td\te\r\n" + std::string(130, 'x') + "\tf\r\n";
   for (const Case& c : cases) {

@@ -60,7 +60,7 @@ void prog_main(int16_t argc, char** argv) {
     clib::printf("%d\n", argc);
     for (int16_t i = 0; i < argc; i++) clib::printf("[%s]\n", argv[i]);
   } else if (is(mode, "cut")) {
-    clib::printf("%d %d\n", argc, clib::cutarg());
+    clib::printf("%d %d %d\n", argc, clib::cutarg(), clib::lostargs());
   } else if (is(mode, "exit")) {
     clib::fputs("out\n", clib::STDOUT);
     clib::exit(clib::atoi(argv[2]) + (argc > 3 ? clib::atoi(argv[3]) : 0));

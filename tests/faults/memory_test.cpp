@@ -3,6 +3,7 @@
 // what was stored before and says "memory overflow "), and the table
 // compiler's heap too small for the record writer's buffers (exit code 1).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/faults/faults.h"
 #include "tests/support/run.h"
@@ -117,8 +118,9 @@ TEST(MemoryFaults, ASubstitutionThatFillsTheStoreKeepsEveryLine) {
 
 // Every data space from too small to start up to enough for the whole run:
 // the compiler ends with exit code 1 and its report, or finishes; and
-// somewhere the record writer is what runs out (the object file is then
-// created, but empty).
+// somewhere the record writer is what runs out, after the table usage
+// report, with the object file created: the file is then removed, not
+// left empty.
 TEST(MemoryFaults, TheTableCompilerEndsWithCode1WhenItsHeapIsTooSmall) {
   faults::Tally t("ZEMRA heap too small");
   int writer_ran_out = 0;
@@ -137,13 +139,11 @@ TEST(MemoryFaults, TheTableCompilerEndsWithCode1WhenItsHeapIsTooSmall) {
       t.fail(at + "exit code " + std::to_string(r.code) + " " + r.err);
     } else if (!has(r.err, crlf("Exit Code: 1\n"))) {
       t.fail(at + "no report of the code");
+    } else if (struct stat st; ::stat((dir + "/S.OBJ").c_str(), &st) == 0) {
+      t.fail(at + "an unfinished object file left behind");
     } else {
       t.pass();
-      try {
-        writer_ran_out += kittest::read_file(dir + "/S.OBJ").empty();
-      } catch (const std::exception&) {
-        // Memory ran out before the object file was created.
-      }
+      writer_ran_out += has(r.err, "mitbuf[]: used ");
     }
   }
   EXPECT_TRUE(finished) << "no data space was enough";

@@ -2,6 +2,7 @@
 // to a full device and to a file whose writes start to fail at every size.
 // Each case must end with the program's own message and a non-zero code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -22,6 +23,7 @@ struct Case {
   const char* output;   // the file written; empty: standard output
   std::vector<std::string> messages;  // what the program may say on standard error
   int code;
+  bool removed;  // a file it could not finish is gone afterwards
 };
 
 // said: the error output ends with one of the case's messages.
@@ -38,19 +40,19 @@ std::string binary(int n) {
 }
 
 const Case cases[] = {
-    {"TROVA", "TROVA", {"o"}, lines(60, "one\ttwo "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
-    {"BLANCO", "BLANCO", {"4", "+6"}, lines(50, "a\tbc\td "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
-    {"VEXA", "VEXA", {"key"}, binary(700), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7},
+    {"TROVA", "TROVA", {"o"}, lines(60, "one\ttwo "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7, false},
+    {"BLANCO", "BLANCO", {"4", "+6"}, lines(50, "a\tbc\td "), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7, false},
+    {"VEXA", "VEXA", {"key"}, binary(700), "", "", {crlf("output error\n\aExit Code: 7\n")}, 7, false},
     // The listing: a failed write on the way, or the held rest at the close.
     // The editor's printed lines.
     {"SCRIVA printing", "SCRIVA", {"P"}, crlf("1,|p\nq\n"), lines(60, "text "), "",
-     {crlf("output error\n\aExit Code: 7\n")}, 7},
+     {crlf("output error\n\aExit Code: 7\n")}, 7, false},
     {"ZEMRA listing", "ZEMRA", {"-L", "S.MIT"}, "", "", "",
-     {crlf("- Can't Write listing\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10},
+     {crlf("- Can't Write listing\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10, false},
     // The object file: a record that does not go out, or the rest held by
-    // the host at the close.
+    // the host at the close; either way the file goes.
     {"ZEMRA object", "ZEMRA", {"-O", "S.MIT"}, "", "", "S.OBJ",
-     {crlf("- Can't Write S.OBJ\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10},
+     {crlf("- Can't Write S.OBJ\nExit Code: 10\n"), crlf("Close Error\nExit Code: 10\n")}, 10, true},
 };
 
 // run_case: one run with the output limited to limit bytes (-1: none), or
@@ -65,7 +67,8 @@ kittest::RunResult run_case(const Case& c, long limit, bool full, std::string& w
   std::string out = std::string(c.output).empty() ? dir + "/stdout" : dir + "/" + c.output;
   if (std::string(c.output).empty()) o.stdout_file = full ? "/dev/full" : out;
   kittest::RunResult r = kittest::run(kittest::program(c.program), c.args, c.input, o);
-  written = full ? "" : kittest::read_file(out);
+  struct stat st;
+  written = full ? "" : ::stat(out.c_str(), &st) == 0 ? kittest::read_file(out) : "(gone)";
   return r;
 }
 
@@ -102,7 +105,8 @@ TEST(OutputFaults, EveryProgramReportsAFailedWriteAtEveryPoint) {
       std::string at = "limit " + std::to_string(k) + ": ";
       if (r.code != c.code) t.fail(at + "exit code " + std::to_string(r.code) + ", " + r.err);
       else if (!said(c, r.err)) t.fail(at + "message " + r.err);
-      else if (got.size() > static_cast<size_t>(k) || whole.compare(0, got.size(), got) != 0)
+      else if (c.removed && got != "(gone)") t.fail(at + "the unfinished file is left");
+      else if (!c.removed && (got.size() > static_cast<size_t>(k) || whole.compare(0, got.size(), got) != 0))
         t.fail(at + "the output is not a prefix of the whole");
       else t.pass();
     }

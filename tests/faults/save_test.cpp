@@ -133,7 +133,8 @@ TEST(SaveFaults, EveryFailureOfEveryCallKeepsTheOldTextAndIsReported) {
     bool succeeds;  // the w still writes the new text
   };
   const Fault faults_[] = {
-      {"open", "EIO", false},     {"open", "EACCES", false},  {"write", "ENOSPC", false},
+      {"open", "EIO", false},     {"open", "EACCES", false},  {"open", "EINTR", true},
+      {"write", "ENOSPC", false},
       {"write", "EIO", false},    {"write", "HALF", true},    {"write", "EINTR", true},
       {"pread", "EIO", false},    {"pread", "EINTR", true},   {"fsync", "EIO", false},
       {"fsync", "EINTR", true},   {"ftruncate", "EIO", false}, {"link", "EIO", false},

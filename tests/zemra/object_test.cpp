@@ -240,24 +240,64 @@ TEST(ObjectProgram, ModulesOfTheFixtureAndTheShippedTable) {
   }
 }
 
-TEST(ObjectProgram, FailedWriteEndsWithCode10) {
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// ends_failed: the run ended on a failed write of the object file.  Which
+// write meets the limit depends on how much the handle buffers: a record
+// write ("- Can't Write ") or the write-out at the close.
+bool ends_failed(const kittest::RunResult& r) {
+  for (std::string m : {"- Can't Write SMALL.OBJ", "Close Error"}) {
+    std::string tail = m + "\r\nExit Code: 10\r\n";
+    if (r.code == 10 && r.err.size() >= tail.size() && r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
+}
+
+// A module cut short is not left behind, where a later make would take it
+// for a whole one: ZEMRA removes the file it made and could not finish.
+TEST(ObjectProgram, FailedWriteEndsWithCode10AndLeavesNoObject) {
   Zemra whole = zemra_o(-1);
   ASSERT_EQ(whole.r.code, 0) << whole.r.err;
   long size = static_cast<long>(kittest::read_file(whole.dir + "/SMALL.OBJ").size());
-  // Which write meets the limit depends on how much the handle buffers:
-  // a record write ("- Can't Write ") or the write-out at the close.
-  const std::vector<std::string> messages = {"- Can't Write SMALL.OBJ", "Close Error"};
-  for (long limit : {0L, 2000L, size - 2}) {
+  for (long limit : {0L, 2000L, 4096L, size - 2}) {
     Zemra z = zemra_o(limit);
-    EXPECT_EQ(z.r.code, 10) << limit << "\n" << z.r.err;
-    bool found = false;
-    for (const auto& m : messages) {
-      std::string tail = m + "\r\nExit Code: 10\r\n";
-      if (z.r.err.size() >= tail.size() && z.r.err.compare(z.r.err.size() - tail.size(), tail.size(), tail) == 0)
-        found = true;
-    }
-    EXPECT_TRUE(found) << limit << "\n" << z.r.err;
+    EXPECT_TRUE(ends_failed(z.r)) << limit << "\n" << z.r.err;
+    EXPECT_FALSE(exists(z.dir + "/SMALL.OBJ")) << limit;
   }
+}
+
+TEST(ObjectProgram, WhatTheRunDidNotMakeIsLeft) {
+  // A whole module from an earlier run is emptied by this one: the name is
+  // this run's file, and it goes.
+  Zemra z = zemra_o(-1);
+  kittest::RunOptions o;
+  o.cwd = z.dir;
+  o.fsize_limit = 2000;
+  kittest::RunResult r = kittest::run(kittest::program("ZEMRA"), {"-O", "SMALL"}, "", o);
+  EXPECT_TRUE(ends_failed(r)) << r.err;
+  EXPECT_FALSE(exists(z.dir + "/SMALL.OBJ"));
+
+  // A link the user made under the name leads the writes elsewhere: the
+  // link is the user's, and it stays.
+  ASSERT_EQ(::mkdir((z.dir + "/out").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("out/REAL.OBJ", (z.dir + "/SMALL.OBJ").c_str()), 0);
+  r = kittest::run(kittest::program("ZEMRA"), {"-O", "SMALL"}, "", o);
+  EXPECT_TRUE(ends_failed(r)) << r.err;
+  struct stat st;
+  ASSERT_EQ(::lstat((z.dir + "/SMALL.OBJ").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A name the run could not open at all is not touched.
+  ASSERT_EQ(::unlink((z.dir + "/SMALL.OBJ").c_str()), 0);
+  ASSERT_EQ(::mkdir((z.dir + "/SMALL.OBJ").c_str(), 0777), 0);
+  r = kittest::run(kittest::program("ZEMRA"), {"-O", "SMALL"}, "", o);
+  EXPECT_EQ(r.code, 10);
+  EXPECT_TRUE(r.err.find("- Can't Open SMALL.OBJ\r\n") != std::string::npos) << r.err;
+  EXPECT_TRUE(exists(z.dir + "/SMALL.OBJ/."));
 }
 
 }  // namespace
