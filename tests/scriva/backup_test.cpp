@@ -18,19 +18,6 @@ using kittest::write_file;
 
 namespace {
 
-std::set<std::string> names(const std::string& dir) {
-  std::set<std::string> s;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) s.insert(e.path().filename());
-  return s;
-}
-
-kittest::RunResult runin(const std::string& dir, const std::vector<std::string>& args,
-                         const std::string& commands, const kittest::RunOptions& options = {}) {
-  kittest::RunOptions o = options;
-  o.cwd = dir;
-  return kittest::run(kittest::program("SCRIVA"), args, crlf(commands), o);
-}
-
 TEST(ScrivaBackups, ABackupBesideAFileReadIsToldOnce) {
   struct Row {
     const char* name;

@@ -2,11 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace scrivatest {
 
 std::string repeat(char ch, size_t n) { return std::string(n, ch); }
+
+std::set<std::string> names(const std::string& dir) {
+  std::set<std::string> s;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) s.insert(e.path().filename());
+  return s;
+}
+
+kittest::RunResult runin(const std::string& dir, const std::vector<std::string>& args,
+                         const std::string& commands, const kittest::RunOptions& options) {
+  kittest::RunOptions o = options;
+  o.cwd = dir;
+  return kittest::run(kittest::program("SCRIVA"), args, crlf(commands), o);
+}
 
 Edit edit(const std::string& start, const std::string& commands,
           const std::vector<std::string>& args, const kittest::RunOptions& options) {

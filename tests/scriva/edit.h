@@ -2,6 +2,7 @@
 // came out on each stream and in the file.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ struct Case {
 };
 
 void check(const Case& c);
+
+// names: every name in dir.  runin: SCRIVA with args in dir, the commands
+// made CR LF.
+std::set<std::string> names(const std::string& dir);
+kittest::RunResult runin(const std::string& dir, const std::vector<std::string>& args,
+                         const std::string& commands, const kittest::RunOptions& options = {});
 std::string repeat(char ch, size_t n);
 
 }  // namespace scrivatest

@@ -17,20 +17,6 @@ namespace {
 
 const char* const E = "\aerror\n" FAILED;  // one failed line, and the end says so
 
-std::set<std::string> names(const std::string& dir) {
-  std::set<std::string> s;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) s.insert(e.path().filename());
-  return s;
-}
-
-// run: SCRIVA with args in dir, on the given files, with the commands.
-kittest::RunResult runin(const std::string& dir, const std::vector<std::string>& args,
-                       const std::string& commands, const kittest::RunOptions& options = {}) {
-  kittest::RunOptions o = options;
-  o.cwd = dir;
-  return kittest::run(kittest::program("SCRIVA"), args, crlf(commands), o);
-}
-
 TEST(ScrivaFiles, CommandTable) {
   const Case cases[] = {
       {"e alone re-reads the file", "1\n2\n", "1d\nw x.txt\ne\nl\nw\n", "    1\n", "", "1\n2\n"},

@@ -129,30 +129,28 @@ int fail(int code) {
 
 extern "C" {
 
+// opened: an open of either name, its mode taken when it makes a file.
+static int opened(const char* real_name, const char* path, int flags, va_list ap) {
+  mode_t mode = flags & (O_CREAT | O_TMPFILE) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+  int v = decide("open");
+  if (v > 0) return fail(v);
+  return real<int (*)(const char*, int, ...)>(real_name)(path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
-  WATCH(open);
-  static auto f = real<int (*)(const char*, int, ...)>("open");
-  return f(path, flags, mode);
+  va_list ap;
+  va_start(ap, flags);
+  int r = opened("open", path, flags, ap);
+  va_end(ap);
+  return r;
 }
 
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
-  WATCH(open);
-  static auto f = real<int (*)(const char*, int, ...)>("open64");
-  return f(path, flags, mode);
+  va_list ap;
+  va_start(ap, flags);
+  int r = opened("open64", path, flags, ap);
+  va_end(ap);
+  return r;
 }
 
 // Only writes to regular files are counted: messages and pipes go ahead.
