@@ -307,7 +307,8 @@ TEST(BlancoMessages, AnArgumentTheTailCutShortIsRefused) {
 
 TEST(BlancoOutput, DeviceThatRefusesWrites) {
   kittest::RunOptions o;
-  o.stdout_file = "/dev/full";
+  o.stdout_file = kittest::full_device();
+  if (o.stdout_file.empty()) GTEST_SKIP() << "no device nodes here";
   auto r = blanco({}, "a\tb\r\n", o);
   EXPECT_EQ(r.code, 7);
   EXPECT_EQ(r.err, "output error\r\n" + REPORT);

@@ -99,10 +99,12 @@ TEST(TextWrite, PrintfConversions) {
 }
 
 TEST(TextWrite, FailedWritesStayFailed) {
-  // /dev/full is a device that refuses every write.  Output to a device
-  // other than a terminal is held, so the refusal shows when the held byte
-  // goes out at the close, which fails and leaves the handle open.
-  int16_t fd = clib::fopen("/dev/full", "w");
+  // A full device refuses every write.  Output to a device other than a
+  // terminal is held, so the refusal shows when the held byte goes out at
+  // the close, which fails and leaves the handle open.
+  std::string full = kittest::full_device();
+  if (full.empty()) GTEST_SKIP() << "no device nodes here";
+  int16_t fd = clib::fopen(full.c_str(), "w");
   ASSERT_GT(fd, 0);
   EXPECT_EQ(clib::fputc('a', fd), 'a');
   EXPECT_EQ(clib::fclose(fd), clib::ERR);

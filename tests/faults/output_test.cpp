@@ -56,7 +56,7 @@ const Case cases[] = {
 };
 
 // run_case: one run with the output limited to limit bytes (-1: none), or
-// sent to /dev/full; in a fresh directory holding the table source.
+// sent to a full device; in a fresh directory holding the table source.
 kittest::RunResult run_case(const Case& c, long limit, bool full, std::string& written) {
   std::string dir = kittest::temp_dir();
   kittest::write_file(dir + "/S.MIT", kittest::read_file(kittest::fixtures() + "/fixtures/zemra/small.mit"));
@@ -65,7 +65,7 @@ kittest::RunResult run_case(const Case& c, long limit, bool full, std::string& w
   o.cwd = dir;
   o.fsize_limit = limit;
   std::string out = std::string(c.output).empty() ? dir + "/stdout" : dir + "/" + c.output;
-  if (std::string(c.output).empty()) o.stdout_file = full ? "/dev/full" : out;
+  if (std::string(c.output).empty()) o.stdout_file = full ? kittest::full_device() : out;
   kittest::RunResult r = kittest::run(kittest::program(c.program), c.args, c.input, o);
   struct stat st;
   written = full ? "" : ::stat(out.c_str(), &st) == 0 ? kittest::read_file(out) : "(gone)";
@@ -93,10 +93,10 @@ TEST(OutputFaults, EveryProgramReportsAFailedWriteAtEveryPoint) {
     ASSERT_EQ(ok.code, 0) << ok.err;
     ASSERT_GT(whole.size(), 512u) << "the output must span several transfers";
 
-    if (std::string(c.output).empty()) {
+    if (std::string(c.output).empty() && !kittest::full_device().empty()) {
       std::string none;
       kittest::RunResult r = run_case(c, -1, true, none);
-      if (r.code != c.code || !said(c, r.err)) t.fail("/dev/full: " + std::to_string(r.code) + " " + r.err);
+      if (r.code != c.code || !said(c, r.err)) t.fail("a full device: " + std::to_string(r.code) + " " + r.err);
       else t.pass();
     }
     for (long k : sweep_points(static_cast<long>(whole.size()))) {

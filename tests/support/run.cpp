@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ std::string temp_dir() {
   buf.push_back(0);
   if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
   return std::string(buf.data());
+}
+
+std::string full_device() {
+  std::string dev = temp_dir() + "/full";
+  return ::mknod(dev.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0 ? dev : "";
 }
 
 namespace {

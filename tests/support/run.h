@@ -48,5 +48,9 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // A fresh empty directory under the build tree's temporary folder.
 std::string temp_dir();
+// full_device: a device of the test's own that refuses every write (as
+// the machine's full device does), in a fresh directory; "" when device
+// nodes cannot be made here (not root).
+std::string full_device();
 
 }  // namespace kittest

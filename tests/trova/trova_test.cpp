@@ -195,7 +195,8 @@ TEST(Trova, PatternThatJustFits) {
 
 TEST(Trova, OutputToAFullDevice) {
   kittest::RunOptions o;
-  o.stdout_file = "/dev/full";
+  o.stdout_file = kittest::full_device();
+  if (o.stdout_file.empty()) GTEST_SKIP() << "no device nodes here";
   kittest::RunResult r = trova({"a"}, ABC + ABC, o);
   EXPECT_EQ(r.err, OUTPUT_ERROR);
   EXPECT_EQ(r.code, 7);

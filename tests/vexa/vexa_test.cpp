@@ -167,7 +167,8 @@ TEST(VexaUsage, MissingOrDashKey) {
 
 TEST(VexaOutput, DeviceThatRefusesWrites) {
   kittest::RunOptions o;
-  o.stdout_file = "/dev/full";
+  o.stdout_file = kittest::full_device();
+  if (o.stdout_file.empty()) GTEST_SKIP() << "no device nodes here";
   auto r = vexa({"k"}, "abc", o);
   EXPECT_EQ(r.code, 7);
   EXPECT_EQ(r.err, "output error\r\n" + REPORT);
