@@ -40,9 +40,16 @@ using Main = void (*)(int16_t argc, char** argv);
 
 // startup: the program frame.  Chooses the edition, checks memory, splits
 // the command tail (the host arguments joined by single blanks, cut to 127
-// characters), sets up the handles, calls main_fn and then exit(0).
+// characters; under a lower-case name the host's arguments as they are),
+// sets up the handles, calls main_fn and then exit(0).
 [[noreturn]] void startup(Edition edition, int argc, char** argv, Main main_fn);
 Edition edition();
+
+// stdopts: under a lower-case name, --help as the first argument writes
+// usage on standard output and --version the program's name and version,
+// and the program ends with 0; else nothing.  (Under a lower-case name the
+// vector is the host's own: every argument as the shell passed it.)
+void stdopts(int16_t argc, char** argv, const char* usage);
 
 // Arguments.
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv);

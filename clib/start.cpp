@@ -20,6 +20,7 @@ int16_t cut_word = 0;       // the entry that the tail's end cut short, or 0
 int16_t host_words = 0;     // the arguments the host gave
 int16_t lost_words = 0;     // words the vector lost: dropped by the tail's cut or past the 19th
 char whole[TAIL_MAX + 1];   // the tail before splitting
+const char* lower_name = "";  // the lower-case name the program runs under, "" when none
 bool cut_inside = false;    // the tail's end fell inside a word
 
 bool is_white(char c) {
@@ -72,16 +73,16 @@ int16_t words_given(int argc, char** argv) {
   return words;
 }
 
-// host_lines: started under a lower-case name of the kit's programs, a
-// program reads and writes text as this host does: LF line ends.
-Lines host_lines(const char* path) {
-  if (!path) return Lines::cr_lf;
+// host_name: the lower-case name of the kit's programs that path was
+// started under, or nullptr.
+const char* host_name(const char* path) {
+  if (!path) return nullptr;
   const char* base = path;
   for (const char* p = path; *p; p++)
     if (*p == '/') base = p + 1;
-  for (const char* name : {"zemra", "scriva", "trova", "blanco", "vexa"})
-    if (strcmp(base, name) == 0) return Lines::lf;
-  return Lines::cr_lf;
+  for (const char* lower : {"zemra", "scriva", "trova", "blanco", "vexa"})
+    if (strcmp(base, lower) == 0) return lower;
+  return nullptr;
 }
 
 }  // namespace
@@ -112,7 +113,9 @@ Edition edition() { return current; }
 void startup(Edition ed, int argc, char** argv, Main main_fn) {
   host::start();
   current = ed;
-  set_lines(host_lines(argc > 0 ? argv[0] : nullptr));
+  // Started under a lower-case name, a program follows this host's ways:
+  // its LF text to begin with.
+  set_lines(host_name(argc > 0 ? argv[0] : nullptr) ? Lines::lf : Lines::cr_lf);
   if (!enough_memory()) {
     if (ed == Edition::first) exit(1);
     host::exit(255);
@@ -123,12 +126,35 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   int16_t count = split_tail(tail, vector);
   cut_word = cut_entry(tail + len, count);
   lost_words = static_cast<int16_t>(words_given(argc, argv) - (count - 1));
+  char** args = vector;
+  // Under a lower-case name the arguments are the shell's, as it passed
+  // them: never split again at blanks, never cut, any number of them.
+  if (lines() == Lines::lf && argc > 0) {
+    lower_name = host_name(argv[0]);
+    argv[0] = star;
+    args = argv;
+    count = host_words == 0x7FFF ? 0x7FFF : static_cast<int16_t>(host_words + 1);
+    cut_word = lost_words = 0;
+  }
   buffer_std();
   host::watch_signals();
   host::take_keyboard();
   keyboard = host::keyboard_taken();
-  main_fn(count, vector);
+  main_fn(count, args);
   exit(0);
+}
+
+void stdopts(int16_t argc, char** argv, const char* usage) {
+  if (lines() != Lines::lf || argc < 2) return;
+  if (strcmp(argv[1], "--help") == 0) {
+    fputs(usage, STDOUT);
+    exit(0);
+  }
+  if (strcmp(argv[1], "--version") == 0) {
+    fputs(lower_name, STDOUT);
+    fputs(" (vasmkit) " KIT_VERSION "\n", STDOUT);
+    exit(0);
+  }
 }
 
 int16_t getarg(int16_t n, char* s, int16_t size, int16_t argc, char** argv) {

@@ -2,7 +2,7 @@
 # build directory): the five programs and their lower-case names, the
 # shipped table and the manual pages, under /usr.
 set(CPACK_PACKAGE_NAME vasmkit)
-set(CPACK_PACKAGE_VERSION 1.2.13)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "vasmkit developers <vasmkit@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "x86 instruction-table compiler, line editor, line finder, tab expander and XOR cipher filter")
