@@ -181,6 +181,7 @@ bool expand(uint16_t n) {
 }
 
 void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, "usage: blanco [#]... [+#] [file]...\n");
   clib::auxbuf(clib::STDIN, 4096);
   if (readstops(tabstops, argc, argv) == clib::ERR) {
     clib::fputs(USAGE, clib::STDERR);

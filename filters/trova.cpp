@@ -174,6 +174,7 @@ void by_blocks() {
 }
 
 void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, "usage: trova [~]pattern [file]...\n");
   clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
   int16_t n = clib::getarg(1, arg, ARGMAX, argc, argv);
   // A pattern that the end of the tail cut shorter than its own limit

@@ -52,6 +52,7 @@ void combine(char* b, const char* k, uint16_t n) {
 }
 
 void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, "usage: vexa key [file]...\n");
   clib::auxbuf(clib::STDIN, 4096);
   // The key is one argument of the host's, blanks and all when quoted:
   // the tail as given, not its first word.  More words than that are a

@@ -112,6 +112,7 @@ void keepcur() {
 }
 
 void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, "usage: scriva [file] [-V]\n");
   verbose = clib::isatty(clib::STDIN) ? 1 : 0;
   setup();
   storeclear();
