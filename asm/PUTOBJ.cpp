@@ -44,6 +44,14 @@ constexpr uint16_t NAMEMAX = 127;  // counted strings: longer texts are cut
 // checksum.
 uint16_t room() { return static_cast<uint16_t>(OBUFSZ - 1 - onext); }
 
+// full: when the open record has less room than need, closes it; true when
+// the caller must then open the next one of the same kind.
+bool full(uint16_t need) {
+  if (room() >= need) return false;
+  oclose();
+  return true;
+}
+
 uint16_t ffree() { return static_cast<uint16_t>(fend - fnext); }
 
 uint16_t pick(uint16_t width, uint16_t narrow) {
@@ -137,10 +145,7 @@ void enddata() {
   uint16_t type = pick(fixuse, FIXUPP);
   oopen(type);
   for (uint8_t* p = fbuf; p < fnext; p += *p) {
-    if (room() < *p) {
-      oclose();
-      oopen(type);
-    }
+    if (full(*p)) oopen(type);
     for (uint16_t i = 1; i < *p; i++) obyte(p[i]);
   }
   oclose();
@@ -171,10 +176,7 @@ void beglname() { oopen(LNAMES); }
 
 void putlname(const char* name) {
   ocheck(LNAMES);
-  if (room() < ROOM_LNAME) {
-    oclose();
-    oopen(LNAMES);
-  }
+  if (full(ROOM_LNAME)) oopen(LNAMES);
   oname(name, 1);
 }
 
@@ -199,10 +201,7 @@ void begextde() { oopen(EXTDEF); }
 
 void putextde(const char* name) {
   ocheck(EXTDEF);
-  if (room() < ROOM_EXTDEF) {
-    oclose();
-    oopen(EXTDEF);
-  }
+  if (full(ROOM_EXTDEF)) oopen(EXTDEF);
   oname(name, 0);
   obyte(0);
 }
@@ -217,10 +216,7 @@ void beggrpde(uint16_t name) {
 
 void putgrpde(uint16_t seg) {
   ocheck(GRPDEF);
-  if (room() < ROOM_GRPDEF) {
-    oclose();
-    beggrpde(o1);
-  }
+  if (full(ROOM_GRPDEF)) beggrpde(o1);
   obyte(0xFF);
   oindex(seg);
 }
@@ -240,10 +236,7 @@ void begpubde(uint16_t width, uint16_t grp, uint16_t seg, uint16_t frame) {
 
 void putpubde(const char* name, uint32_t offset) {
   ocheck(pick(o1, PUBDEF));
-  if (room() < ROOM_PUBDEF) {
-    oclose();
-    begpubde(o1, o2, o3, o4);
-  }
+  if (full(ROOM_PUBDEF)) begpubde(o1, o2, o3, o4);
   oname(name, 0);
   oword(offset, o1);
   obyte(0);
