@@ -50,30 +50,40 @@ static void putstr(const char* s) {
   do putmit(static_cast<uint8_t>(*s)); while (*s++);
 }
 
+// stow_name: files name in tbl (of cap entries) when it is new, its
+// record ending mitbuf, and counts it in used; the entry name has.  The
+// texts are the faults of a full table and of a name not found again.
+static uint16_t stow_name(bool is_new, const char* name, uint16_t* tbl, uint16_t cap, uint16_t& used,
+                          const char* full, const char* lost, const char* line) {
+  if (is_new) {
+    if (!table(tbl, vasm::hash(name, cap), cap)) vasm::error2(full, line);
+    ++used;
+    putstr(name);
+  }
+  uint16_t entry = vasm::find(name, tbl, cap, mitbuf);
+  if (entry == EMPTY) vasm::error2(lost, line);
+  return entry;
+}
+
 void stow_mn(const char* line) {
   char mn[FIELDMAX];
   get_mn(line, mn, FIELDMAX);
-  if (vasm::find(mn, mntbl, MNCNT, mitbuf) == EMPTY) {
+  bool is_new = vasm::find(mn, mntbl, MNCNT, mitbuf) == EMPTY;
+  // A mnemonic's record begins with its string flag and label type.
+  if (is_new) {
     putmit(strflag(mn));
     putmit(labtype(mn));
-    if (!table(mntbl, vasm::hash(mn, MNCNT), MNCNT)) vasm::error2("\n- mntbl[] Overflow on:\n", line);
-    ++mnused;
-    putstr(mn);
   }
-  ibuf[0] = vasm::find(mn, mntbl, MNCNT, mitbuf);
-  if (ibuf[0] == EMPTY) vasm::error2("\n- Can't Find Mnemonic in:\n", line);
+  ibuf[0] = stow_name(is_new, mn, mntbl, MNCNT, mnused, "\n- mntbl[] Overflow on:\n",
+                      "\n- Can't Find Mnemonic in:\n", line);
 }
 
 void stow_op(const char* line) {
   char op[FIELDMAX];
   get_op(line, op, FIELDMAX);
-  if (vasm::find(op, optbl, OPCNT, mitbuf) == EMPTY) {
-    if (!table(optbl, vasm::hash(op, OPCNT), OPCNT)) vasm::error2("\n- optbl[] Overflow on:\n", line);
-    ++opused;
-    putstr(op);
-  }
-  ibuf[1] = vasm::find(op, optbl, OPCNT, mitbuf);
-  if (ibuf[1] == EMPTY) vasm::error2("\n- Can't Find Operand in:\n", line);
+  bool is_new = vasm::find(op, optbl, OPCNT, mitbuf) == EMPTY;
+  ibuf[1] = stow_name(is_new, op, optbl, OPCNT, opused, "\n- optbl[] Overflow on:\n",
+                      "\n- Can't Find Operand in:\n", line);
 }
 
 void stow_mi(const char* line) {
