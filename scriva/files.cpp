@@ -118,16 +118,16 @@ void keepleft(const char* path, const char* bak) {
   clib::fputs(" ", clib::STDERR);
 }
 
-// writeplace: a FIFO, a socket or a device is written where it is; it has
+// write_in_place: a FIFO, a socket or a device is written where it is; it has
 // no contents to keep.
-int16_t writeplace(int16_t from, int16_t to, const char* name) {
+int16_t write_in_place(int16_t from, int16_t to, const char* name) {
   int16_t fd = clib::fdevice(name);
   return fd ? finish(putlines(from, to, fd), fd) : ST_ERR;
 }
 
-// writenew: a file that is not there yet takes its name only once it is
+// write_new: a file that is not there yet takes its name only once it is
 // whole on the disk.
-int16_t writenew(int16_t from, int16_t to, const char* path, int16_t info) {
+int16_t write_new(int16_t from, int16_t to, const char* path, int16_t info) {
   if (!(info & clib::NAME_DIRWRITABLE)) {
     clib::fputs("directory ", clib::STDERR);
     return ST_ERR;
@@ -153,10 +153,10 @@ int16_t writenew(int16_t from, int16_t to, const char* path, int16_t info) {
   return ST_OK;
 }
 
-// renamed: the new text, whole on the disk under a name of the editor's
+// replace_by_rename: the new text, whole on the disk under a name of the editor's
 // own, replaces the file in one step; the file's name never holds less
 // than a whole text.  The backup is a second name for the old file.
-int16_t renamed(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+int16_t replace_by_rename(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
   if (!kept && backup(fd, path, bak, 1) != ST_OK) return ST_ERR;
   char tmp[TMPBUF];
   int16_t out = clib::ftemp(path, fd, tmp, TMPBUF);
@@ -177,11 +177,11 @@ int16_t renamed(int16_t from, int16_t to, int16_t fd, const char* path, const ch
   return ST_OK;
 }
 
-// inplace: a file that keeps its identity (its other links, owner, group,
+// replace_in_place: a file that keeps its identity (its other links, owner, group,
 // mode, access list) is copied to the backup name and written through the
 // handle that was checked.  After a failure the old text is copied back,
 // and the backup stays.
-int16_t inplace(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+int16_t replace_in_place(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
   if (!kept && backup(fd, path, bak, 0) != ST_OK) return ST_ERR;
   if (clib::frewind(fd) == 0 && putlines(from, to, fd) && clib::ftruncate(fd) == 0 && clib::fsync(fd) == 0) {
     done(path, bak);
@@ -223,7 +223,8 @@ int16_t replace(int16_t from, int16_t to, const char* name, const char* path, in
   }
   int16_t fd = clib::fupdate(name, path);
   if (!fd) return ST_ERR;
-  int16_t r = clib::fwhole(fd, path) ? renamed(from, to, fd, path, bak, kept) : inplace(from, to, fd, path, bak, kept);
+  int16_t r = clib::fwhole(fd, path) ? replace_by_rename(from, to, fd, path, bak, kept)
+                                      : replace_in_place(from, to, fd, path, bak, kept);
   clib::fclose(fd);
   return r;
 }
@@ -310,11 +311,12 @@ void backupname(const char* name, char* bak) {
 int16_t writefile(int16_t from, int16_t to, const char* name) {
   char path[PATHBUF];
   int16_t info = clib::realname(name, path, PATHBUF) == 0 ? clib::nameinfo(path) : clib::ERR;
+  // A name that cannot be looked at, or a directory, is not written.
+  int16_t kind = info == clib::ERR ? clib::ERR : static_cast<int16_t>(info & clib::NAME_KIND);
   int16_t r = ST_ERR;
-  if (info == clib::ERR) r = ST_ERR;
-  else if ((info & clib::NAME_KIND) == clib::NAME_DEVICE) r = writeplace(from, to, name);
-  else if ((info & clib::NAME_KIND) == clib::NAME_NONE) r = writenew(from, to, path, info);
-  else if ((info & clib::NAME_KIND) == clib::NAME_FILE) r = replace(from, to, name, path, info);
+  if (kind == clib::NAME_DEVICE) r = write_in_place(from, to, name);
+  else if (kind == clib::NAME_NONE) r = write_new(from, to, path, info);
+  else if (kind == clib::NAME_FILE) r = replace(from, to, name, path, info);
   unsaved = r != ST_OK;
   if (r == ST_OK) changed = 0;
   return status = r;
