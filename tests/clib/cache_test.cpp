@@ -7,7 +7,7 @@
 #include <string>
 
 #include "clib/clib.h"
-#include "tests/clib/child.h"
+#include "tests/clib/fixtures.h"
 #include "tests/clib/mix.h"
 
 namespace {

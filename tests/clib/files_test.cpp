@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clib/clib.h"
-#include "tests/clib/child.h"
+#include "tests/clib/fixtures.h"
 
 namespace {
 

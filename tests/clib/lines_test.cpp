@@ -11,7 +11,7 @@
 
 #include "clib/clib.h"
 #include "clib/runtime.h"
-#include "tests/clib/child.h"
+#include "tests/clib/fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "clib/clib.h"
-#include "tests/clib/child.h"
+#include "tests/clib/fixtures.h"
 
 namespace {
 

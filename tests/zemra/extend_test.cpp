@@ -4,7 +4,7 @@
 #include <string>
 
 #include "asm/EXTEND.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "asm/MESS.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 #include "zemra/zemra.h"
 
 namespace {

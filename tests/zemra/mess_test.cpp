@@ -5,7 +5,7 @@
 
 #include "asm/FILE.h"
 #include "asm/MESS.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 
 namespace {
 

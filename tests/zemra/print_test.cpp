@@ -6,7 +6,7 @@
 
 #include "asm/MESS.h"
 #include "tests/support/run.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 #include "zemra/zemra.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/table/mit.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 #include "zemra/zemra.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "asm/MIT.h"
 #include "clib/clib.h"
 #include "tests/support/run.h"
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 #include "zemra/zemra.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/zemra/child.h"
+#include "tests/zemra/in_runtime.h"
 
 #include "clib/clib.h"
 

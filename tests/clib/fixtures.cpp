@@ -1,4 +1,4 @@
-#include "tests/clib/child.h"
+#include "tests/clib/fixtures.h"
 
 #include "clib/clib.h"
 
