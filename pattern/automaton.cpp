@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "clib/bytescan.h"
 #include "pattern/prefilter.h"
 #include "pattern/walker.h"
 
@@ -259,7 +260,7 @@ int32_t step(int32_t s, int32_t c) {
 
 // past: the end of the run of character b from i in text[0..n).
 int32_t past(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  using clib::scan::bytes16;
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);

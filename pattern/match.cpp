@@ -51,9 +51,9 @@ Span spans[PATBUF];
 int16_t headers[PATBUF];
 int16_t nheaders;
 
-int16_t chr(int16_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
-
 }  // namespace
+
+int16_t chr(int16_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
 
 int16_t inclass(int16_t c, const patcell* pat, int16_t k) {
   for (int16_t m = pat[k]; m > 0; --m)

@@ -6,6 +6,7 @@
 // many characters before it.
 #include <cstring>
 
+#include "clib/bytescan.h"
 #include "pattern/prefilter.h"
 #include "pattern/walker.h"
 
@@ -34,10 +35,6 @@ struct Plan {
 };
 Plan plan;
 uint32_t checked;  // the walker's count of checks when it checked the plan's pattern
-
-int16_t chr(int16_t i) {
-  return i < walker::linelen() ? static_cast<unsigned char>(walker::line()[i]) : 0;
-}
 
 // fits: the pattern is the one the plan was made for.
 bool fits(const patcell* pat) {
@@ -117,7 +114,7 @@ int16_t rarity(unsigned char c) {
 // two rarest characters of the literal run; only those that have both are
 // compared in full.
 int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  using clib::scan::bytes16;
   const char* lit = plan.lits + plan.litrunat[r];
   int32_t n = plan.litrunlen[r], last = len - n, p = from;
   auto same = [s, lit, n](int32_t at) {
@@ -222,7 +219,7 @@ int16_t scan(patcell* pat) {
   }
   if (pat[0] == CCL || pat[0] == NCCL) {
     for (int16_t i = 0; i < mlen; ++i)
-      if (plan.takes[chr(i)] && walker::walk(i, pat) >= 0) return 1;
+      if (plan.takes[walker::chr(i)] && walker::walk(i, pat) >= 0) return 1;
     return 0;
   }
   for (int16_t i = 0;; ++i) {

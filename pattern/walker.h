@@ -26,6 +26,8 @@ int16_t inclass(int16_t c, const patcell* pat, int16_t k);
 void begin(const char* text, int16_t len);
 const char* line();
 int16_t linelen();
+// chr: the character at i of the line taken; 0 past its end.
+int16_t chr(int16_t i);
 // walk: the anchored match from `from` on the line taken; the end of the
 // match or -1.
 int16_t walk(int16_t from, patcell* pat);
