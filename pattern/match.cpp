@@ -197,10 +197,10 @@ int16_t last_untried(int16_t j, int16_t lo, int16_t hi) {
   }
 }
 
-// settle: gives the closure at header the largest COUNT up to top whose
+// pick_count: gives the closure at header the largest COUNT up to top whose
 // continuation has not failed before (the walk would fail at once at each
 // of the others); false, with COUNT 0, when there is none.
-bool settle(patcell* pat, int16_t header, int16_t top) {
+bool pick_count(patcell* pat, int16_t header, int16_t top) {
   auto elem = static_cast<int16_t>(header + CLOSIZE);
   auto after = static_cast<int16_t>(elem + patsiz(pat, elem));
   patcell start = pat[header + START];
@@ -228,7 +228,7 @@ int16_t walk(int16_t from, patcell* pat) {
     } else if (pat[j] == CLOSURE) {
       stack = j;
       pat[j + START] = offset;
-      ok = settle(pat, j, static_cast<int16_t>(greedy(offset, pat, j) - offset));
+      ok = pick_count(pat, j, static_cast<int16_t>(greedy(offset, pat, j) - offset));
       offset = static_cast<int16_t>(offset + pat[j + COUNT]);
       j = static_cast<int16_t>(j + CLOSIZE);
     } else {
@@ -239,7 +239,7 @@ int16_t walk(int16_t from, patcell* pat) {
       for (;;) {
         while (stack >= 0 && pat[stack + COUNT] <= 0) stack = pat[stack + PREVCL];
         if (stack < 0) return -1;
-        if (settle(pat, stack, static_cast<int16_t>(pat[stack + COUNT] - 1))) break;
+        if (pick_count(pat, stack, static_cast<int16_t>(pat[stack + COUNT] - 1))) break;
       }
       j = static_cast<int16_t>(stack + CLOSIZE);
       offset = static_cast<int16_t>(pat[stack + START] + pat[stack + COUNT]);
