@@ -12,8 +12,8 @@ namespace {
 
 // The module's names and its one segment: LNAMES gives the empty name
 // index 1 and "DATA" index 2; DATA is the first SEGDEF.
-constexpr uint16_t NAME_NONE = 1;
-constexpr uint16_t NAME_DATA = 2;
+constexpr uint16_t LNAME_EMPTY = 1;
+constexpr uint16_t LNAME_DATA = 2;
 constexpr uint16_t SEG_DATA = 1;
 constexpr uint16_t NO_GROUP = 0;
 
@@ -69,8 +69,8 @@ void object() {
   vasm::putsegde(vasm::W16, vasm::ALIGN_PARA, vasm::COMB_PUBLIC,
                  0,                      // not big
                  0, 0,                   // frame and offset: absolute segments only
-                 length, NAME_DATA,
-                 NAME_NONE, NAME_NONE);  // no class, no overlay
+                 length, LNAME_DATA,
+                 LNAME_EMPTY, LNAME_EMPTY);  // no class, no overlay
 
   vasm::begpubde(vasm::W16, NO_GROUP, SEG_DATA, 0);  // frame 0: read only without a segment
   uint16_t at = 0;
