@@ -25,7 +25,7 @@ void puts2(const char* s1, const char* s2) {
 
 void error(const char* s) {
   eputn(s);
-  clib::exit(10);
+  clib::exit(clib::EXIT_ZEMRA_FATAL);
 }
 
 void error2(const char* s1, const char* s2) {

@@ -155,7 +155,7 @@ void putthead(const char* name) {
   if (!obuf) {
     obuf = reinterpret_cast<uint8_t*>(clib::malloc(OBUFSZ));
     fbuf = reinterpret_cast<uint8_t*>(clib::malloc(FBUFSZ));
-    if (!obuf || !fbuf) clib::exit(1);
+    if (!obuf || !fbuf) clib::exit(clib::EXIT_ZEMRA_MEMORY);
     fnext = fbuf;
     fend = fbuf + FBUFSZ;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "clib/exits.h"
 #include "clib/shared.h"
 
 namespace clib {

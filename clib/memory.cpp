@@ -60,7 +60,7 @@ void set_data_space(uint16_t bytes) {
 
 uint16_t avail(int16_t abort) {
   if (free_space < STACK_USE || heap_top > stack_pos()) {
-    if (abort) exit(edition() == Edition::first ? 1 : 77);
+    if (abort) exit(edition() == Edition::first ? EXIT_ZEMRA_MEMORY : EXIT_MEMORY);
     return 0;
   }
   return static_cast<uint16_t>(stack_pos() - heap_top);

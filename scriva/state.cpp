@@ -41,7 +41,7 @@ namespace {
 // take: n bytes of the heap; without them the editor cannot run at all.
 char* take(uint16_t n) {
   char* p = clib::malloc(n);
-  if (!p) clib::exit(77);
+  if (!p) clib::exit(clib::EXIT_MEMORY);
   return p;
 }
 
@@ -61,7 +61,7 @@ void setup() {
   storecap = static_cast<int16_t>(clib::avail(1) - STORESPARE);
   if (storecap < 0) storecap = STOREMAX;
   // Line 0 needs its header and terminator.
-  if (storecap < RECHDR + 1) clib::exit(77);
+  if (storecap < RECHDR + 1) clib::exit(clib::EXIT_MEMORY);
   store = take(static_cast<uint16_t>(storecap));
   pat[0] = pattern::ENDPAT;
   fnarg[0] = 0;

@@ -108,7 +108,7 @@ void setmap() {
 void verify() {
   if (ot_high >= OTPLUS) {
     clib::fputs("\n+ adjust OTPLUS and recompile\n", clib::STDERR);
-    clib::exit(11);
+    clib::exit(clib::EXIT_ZEMRA_MAP);
   }
 }
 
