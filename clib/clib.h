@@ -277,7 +277,7 @@ int16_t strncmp(const char* s1, const char* s2, int16_t n);
 
 // The byte-at-a-time operations, inlined where the byte stands in the
 // handle's window; everything else goes to the runtime.
-#include "clib/window.h"
+#include "clib/internal/window.h"
 
 namespace clib {
 

@@ -1,7 +1,7 @@
 // The console: which handles are devices or the console, the echo, and the
 // keyboard watch for the pause and break keys.
-#include "clib/host.h"
-#include "clib/runtime.h"
+#include "clib/host/host.h"
+#include "clib/internal/runtime.h"
 
 namespace clib::rt {
 

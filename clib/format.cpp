@@ -1,5 +1,5 @@
 // Formatted output on 16-bit values.
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

@@ -10,7 +10,7 @@
 #define ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

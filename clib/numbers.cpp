@@ -1,5 +1,5 @@
 // The number readers and writers behind printf, exit and the programs.
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

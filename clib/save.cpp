@@ -1,7 +1,7 @@
 // Saving a file over an old one: the runtime's side of the host calls that
 // check a file through one handle, make files exclusively and sync them.
-#include "clib/host.h"
-#include "clib/runtime.h"
+#include "clib/host/host.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

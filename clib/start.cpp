@@ -1,7 +1,7 @@
 // The program frame: start-up, the argument vector from the command tail,
 // and the way out through exit with its report.
-#include "clib/host.h"
-#include "clib/runtime.h"
+#include "clib/host/host.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "clib/host.h"
-#include "clib/runtime.h"
+#include "clib/host/host.h"
+#include "clib/internal/runtime.h"
 
 namespace clib::rt {
 

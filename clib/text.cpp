@@ -1,5 +1,5 @@
 // The collating order, letter case, character classes and strings.
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

@@ -3,7 +3,7 @@
 // Ctrl-X.
 #include <cstring>
 
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

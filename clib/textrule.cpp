@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "clib/bytescan.h"
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 
 namespace clib {
 

@@ -11,7 +11,7 @@
 #include "fuzz/driver.h"
 #include "pattern/pattern.h"
 #include "scriva/scriva.h"
-#include "tests/support/refwalk.h"
+#include "refwalk.h"  // the tests' reference walk, as a library
 
 namespace {
 

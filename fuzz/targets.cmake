@@ -1,6 +1,6 @@
 # The fuzz targets, shared by the libFuzzer build (fuzz/) and the replay
 # build of the test suite (tests/fuzz/).  Each target is its own source, the
-# common frame, any test support it checks against, and for a whole program
+# common frame, the test library it checks against, and for a whole program
 # that program's main module with its main renamed, so that the frame can
 # call it in a child.
 set(KIT_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -21,8 +21,7 @@ function(kit_fuzz_target exe name driver)
   set(main_blanco ${CMAKE_SOURCE_DIR}/filters/blanco.cpp)
   set(main_vexa ${CMAKE_SOURCE_DIR}/filters/vexa.cpp)
   set(main_omf "")
-  set(extra_pattern ${CMAKE_SOURCE_DIR}/tests/support/refwalk.cpp)
-  set(libs_pattern scriva_core pattern clib)
+  set(libs_pattern kit_refwalk scriva_core pattern clib)
   set(libs_zemra zemra_core asmlib clib)
   set(libs_scriva scriva_core pattern clib)
   set(libs_trova pattern chkout clib)
@@ -30,7 +29,7 @@ function(kit_fuzz_target exe name driver)
   set(libs_vexa chkout clib)
   set(libs_omf asmlib clib)
 
-  set(sources ${KIT_FUZZ_DIR}/fuzz_${name}.cpp ${KIT_FUZZ_DIR}/driver.cpp ${driver} ${extra_${name}})
+  set(sources ${KIT_FUZZ_DIR}/fuzz_${name}.cpp ${KIT_FUZZ_DIR}/driver.cpp ${driver})
   if(main_${name})
     list(APPEND sources ${main_${name}})
     set_source_files_properties(${main_${name}} PROPERTIES COMPILE_DEFINITIONS main=kit_main_${name})

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clib/clib.h"
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 #include "tests/clib/fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "clib/clib.h"
-#include "clib/runtime.h"
+#include "clib/internal/runtime.h"
 #include "tests/support/run.h"
 
 namespace {

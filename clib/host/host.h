@@ -81,7 +81,7 @@ int16_t nameinfo(const char* name);
 // or the result does not fit in size bytes.
 int16_t realname(const char* name, char* out, uint16_t size);
 
-// Saving a file over an old one (host_save.cpp).  Every call is -1 on
+// Saving a file over an old one (replace.cpp).  Every call is -1 on
 // failure.  open_update: the regular file name leads to (the kernel
 // follows its links, with their protections), for reading and writing (or
 // writing alone, when the user may not read it) at its start, nothing emptied, when path, looked at without following a

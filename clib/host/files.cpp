@@ -1,6 +1,6 @@
 // The host layer's file calls: handles 0..19 over host descriptors.
-#include "clib/host.h"
-#include "clib/host_slot.h"
+#include "clib/host/host.h"
+#include "clib/host/slot.h"
 
 #include <dirent.h>
 #include <fcntl.h>

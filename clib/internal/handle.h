@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "clib/clib.h"
-#include "clib/window.h"
+#include "clib/internal/window.h"
 
 namespace clib::rt {
 

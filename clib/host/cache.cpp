@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clib/host.h"
-#include "clib/host_slot.h"
+#include "clib/host/host.h"
+#include "clib/host/slot.h"
 
 namespace clib::host {
 

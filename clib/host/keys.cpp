@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "clib/host.h"
-#include "clib/host_slot.h"
+#include "clib/host/host.h"
+#include "clib/host/slot.h"
 
 namespace clib::host {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clib/host.h"
-#include "clib/host_slot.h"
+#include "clib/host/host.h"
+#include "clib/host/slot.h"
 
 namespace clib::host {
 

@@ -1,7 +1,7 @@
 // The host layer's answers about names, for a program that replaces a file:
 // where a name leads through symbolic links, and what stands there.
-#include "clib/host.h"
-#include "clib/host_slot.h"
+#include "clib/host/host.h"
+#include "clib/host/slot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

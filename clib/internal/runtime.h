@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "clib/clib.h"
-#include "clib/handle.h"
+#include "clib/internal/handle.h"
 
 namespace clib::rt {
 
