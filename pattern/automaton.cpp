@@ -126,6 +126,7 @@ Set next_set(const Set& from, int32_t c) {
 // its class, so that a run of it can be passed at once; or -1.
 int32_t run_char(const Set& s) {
   for (int32_t c = 0; c < ncls; ++c) {
+    // No line holds a NUL (it ends a line), so a run of it is never met.
     if (members[c] != 1 || rep[c] == 0) continue;
     Set t = next_set(s, c);
     if (std::memcmp(&t, &s, sizeof s) == 0) return rep[c];
