@@ -154,10 +154,20 @@ int16_t inputlines(int16_t after, int16_t glob) {
   return r;
 }
 
+// toscreen: the window and the mark column are for a screen; the
+// lower-case name writes them only to a terminal.
+static int16_t toscreen() {
+  return clib::lines() != clib::Lines::lf || clib::iscons(clib::STDOUT);
+}
+
 // showlines: a single line in the middle of its window on a cleared
 // screen, or a range as it is; under a global only the lines themselves.
 int16_t showlines(int16_t from, int16_t to, int16_t glob) {
   if (from <= 0) return ST_OK;
+  // Off the screen the lines go as under a global, and without the mark
+  // column: each one's text alone.
+  int16_t screen = toscreen();
+  if (!screen) glob = 1;
   int16_t first = from, last = to;
   if (from == to && !glob) {
     first = static_cast<int16_t>(from - window);
@@ -174,7 +184,7 @@ int16_t showlines(int16_t from, int16_t to, int16_t glob) {
       return ST_OK;
     }
     linetext(n);
-    clib::putchar(n == to && !glob ? '*' : ' ');
+    if (screen) clib::putchar(n == to && !glob ? '*' : ' ');
     clib::fputs(textbuf, clib::STDOUT);
     clib::putchar('\n');
   }

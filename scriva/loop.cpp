@@ -8,33 +8,48 @@ namespace scriva {
 
 namespace {
 
+// The usage line under the lower-case name, for --help and a bad option.
+constexpr char LOWER_USAGE[] = "usage: scriva [file] [-V]\n";
+
+// option: a dash argument; -v or -V toggles verbose, and under the
+// lower-case name "--" ends the options (1), so that a name may begin
+// with a dash.  Any other is a usage error.
+int16_t option(const char* a) {
+  if ((a[1] == 'v' || a[1] == 'V') && a[2] == 0) {
+    verbose = 1 - verbose;
+    return 0;
+  }
+  int16_t lower = clib::lines() == clib::Lines::lf;
+  if (lower && a[1] == '-' && a[2] == 0) return 1;
+  clib::fputs(lower ? LOWER_USAGE : "usage: SCRIVA [file] [-V]\n", clib::STDERR);
+  clib::exit(7);
+}
+
 // args: the options toggle verbose, the last other argument is the file.
 void args(int16_t argc, char** argv) {
-  int16_t toolong = 0;
+  int16_t refused = 0;
+  int16_t names = 0;  // 1 after "--": every argument is a name
   for (int16_t i = 1; i < argc; i++) {
     int16_t n = clib::getarg(i, textbuf, FNBUF, argc, argv);
-    if (textbuf[0] == '-') {
-      if ((textbuf[1] == 'v' || textbuf[1] == 'V') && textbuf[2] == 0) {
-        verbose = 1 - verbose;
-        continue;
-      }
-      clib::fputs("usage: SCRIVA [file] [-V]\n", clib::STDERR);
-      clib::exit(7);
+    if (textbuf[0] == '-' && !names) {
+      names = option(textbuf);
+      continue;
     }
     // A name that does not fit is not taken, nor one that the command
-    // tail cut: cut short it would name another file.
-    toolong = n >= FNBUF || i == clib::cutarg();
-    if (toolong)
+    // tail cut: cut short it would name another file.  An empty one (the
+    // shell's "") names none.
+    refused = n >= FNBUF || n == 0 || i == clib::cutarg();
+    if (refused)
       filename[0] = 0;
     else
       clib::strcpy(filename, textbuf);
   }
   // A word the end of the tail dropped whole may have been the name.
   if (clib::lostargs()) {
-    toolong = 1;
+    refused = 1;
     filename[0] = 0;
   }
-  if (toolong) clib::fputs("error\n", clib::STDERR);
+  if (refused) clib::fputs("error\n", clib::STDERR);
 }
 
 // getcmd: the next command line into cmdline; 0 at the end of input, -1
@@ -112,7 +127,7 @@ void keepcur() {
 }
 
 void prog_main(int16_t argc, char** argv) {
-  clib::stdopts(argc, argv, "usage: scriva [file] [-V]\n");
+  clib::stdopts(argc, argv, LOWER_USAGE);
   verbose = clib::isatty(clib::STDIN) ? 1 : 0;
   setup();
   storeclear();

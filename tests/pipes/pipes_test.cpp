@@ -70,7 +70,8 @@ const std::vector<Dialogue>& dialogues() {
       // LF; a line is answered as soon as its LF has come.
       {"trova", "trova", {"err"}, {{"err1\n", "err1\n"}, {"fine\r\nerr2\r\n", "err2\n"}, {"err\r3\n", "err\r3\n"}}},
       {"blanco", "blanco", {}, {{"a\tb\n", "a       b\n"}, {"\tc\r\n", "        c\n"}}},
-      {"scriva", "scriva", {"t.txt"}, {{"2p0\n", "\x1b[2J*two\n"}, {"1p\r\n", "\x1b[2J*one\n"}}},
+      // Into a pipe the lower-case editor writes each line's text alone.
+      {"scriva", "scriva", {"t.txt"}, {{"2p0\n", "two\n"}, {"1p\r\n", "one\n"}}},
   };
   return all;
 }
