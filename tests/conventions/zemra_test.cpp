@@ -137,4 +137,67 @@ TEST(Conventions, ZemraNames) {
   });
 }
 
+// deep: a table at the end of a path from top exactly n bytes long,
+// directories of at most 200 bytes on the way; the path.
+std::string deep(const std::string& top, size_t n, const std::string& leaf, const std::string& table) {
+  std::string path;
+  int fd = ::open(top.c_str(), O_DIRECTORY | O_CLOEXEC);
+  while (path.size() + leaf.size() < n) {
+    size_t room = n - leaf.size() - path.size();  // for more "dir/" steps
+    size_t len = room <= 201 ? room - 1 : room == 202 ? 199 : 200;
+    std::string dir(len, 'd');
+    ::mkdirat(fd, dir.c_str(), 0755);
+    int next = ::openat(fd, dir.c_str(), O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+    path += dir + "/";
+  }
+  int t = ::openat(fd, (leaf + ".MIT").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_EQ(::write(t, table.data(), table.size()), static_cast<ssize_t>(table.size()));
+  ::close(t);
+  ::close(fd);
+  return path + leaf;
+}
+
+TEST(Conventions, ZemraTakesPathsAsLongAsTheHostDoes) {
+  const std::string small = small_table();
+  const Design d = design(small, "80X86.MIT", {"-O", "-L"}, "80X86.OBJ");
+  std::string top = kittest::temp_dir();
+  kittest::RunOptions o;
+  o.cwd = top;
+  // 4095 bytes, the most a path may have here: read twice (the listing
+  // reads it again), the object in the current directory.
+  std::string path = deep(top, 4095 - 4, "small", small) + ".MIT";
+  ASSERT_EQ(path.size(), 4095u);
+  kittest::RunResult r = kittest::run(kittest::program("zemra"), {"-O", "-L", path}, "", o);
+  EXPECT_EQ(r.code, 0) << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
+  EXPECT_EQ(r.out, d.out);
+  EXPECT_EQ(r.err, d.err);
+  EXPECT_EQ(kittest::read_file(top + "/small.OBJ"), named(d.obj, "small.OBJ"));
+  // Without its extension, one that ".MIT" would take past the limit.
+  std::string bare = path.substr(0, path.size() - 4);
+  bare = bare.substr(0, bare.rfind('/')) + "/x" + bare.substr(bare.rfind('/') + 1);
+  ASSERT_EQ(bare.size(), 4092u);
+  r = kittest::run(kittest::program("zemra"), {"-O", bare}, "", o);
+  EXPECT_EQ(r.code, 10);
+  EXPECT_EQ(r.err, BANNER + "- Filename Too Long: " + bare + "\n" + X10);
+}
+
+// The checks the object name always had hold where the lower-case name
+// puts it: a link onto the table source is refused, and the source stays.
+TEST(Conventions, ZemraWritesNoObjectOverItsTable) {
+  const std::string small = small_table();
+  std::string top = kittest::temp_dir();
+  ::mkdir((top + "/tables").c_str(), 0755);
+  ::mkdir((top + "/work").c_str(), 0755);
+  kittest::write_file(top + "/tables/S.mit", small);
+  ASSERT_EQ(::symlink("../tables/S.mit", (top + "/work/S.obj").c_str()), 0);
+  kittest::RunOptions o;
+  o.cwd = top + "/work";
+  kittest::RunResult r = kittest::run(kittest::program("zemra"), {"-O", "../tables/S.mit"}, "", o);
+  EXPECT_EQ(r.code, 10);
+  EXPECT_EQ(r.err, BANNER + "- Can't Open S.obj\n" + X10);
+  EXPECT_EQ(kittest::read_file(top + "/tables/S.mit"), small);
+}
+
 }  // namespace
