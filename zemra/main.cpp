@@ -4,8 +4,8 @@
 
 static void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, zemra::USAGE);
-  // The design's names are DOS names, found without regard to case; the
-  // lower-case name takes this host's paths as they are written.
+  // ZEMRA's names are DOS names, found without regard to case; zemra
+  // takes this host's paths as they are written.
   if (clib::lines() != clib::Lines::lf) clib::set_dos_names(true);
   zemra::run(argc, argv);
 }

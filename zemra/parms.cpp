@@ -39,7 +39,8 @@ const char* extension(const char* base) {
   return dot;
 }
 
-// longer: s has more than n characters (a host argument may pass 32767).
+// longer: s has more than n characters (a host argument may be longer
+// than a 16-bit length holds).
 bool longer(const char* s, int16_t n) {
   for (int16_t i = 0; i <= n; ++i)
     if (!s[i]) return false;
