@@ -6,8 +6,8 @@ namespace zemra {
 uint16_t hdw = 3;
 int16_t obj = 0;
 int16_t list = 0;
-char mitfn[FNAMEMAX + 1] = "80X86.MIT";
-char objfn[FNAMEMAX + 1] = "80X86.OBJ";
+char mitfn[PATHMAX + 1] = "80X86.MIT";
+char objfn[PATHMAX + 1] = "80X86.OBJ";
 
 uint16_t mntbl[MNCNT * 2];
 uint16_t optbl[OPCNT * 2];

@@ -20,6 +20,7 @@ constexpr uint16_t OTPLUS = 52;
 constexpr uint16_t OTCELLS = 0xC6 + OTPLUS;
 
 constexpr int16_t FNAMEMAX = 41;  // file names: 41 characters and a terminator
+constexpr int16_t PATHMAX = 4095; // under the lower-case name: the host's paths
 constexpr int16_t LINEMAX = 80;   // table source lines: 80 characters and a terminator
 constexpr int16_t FIELDMAX = 11;  // mnemonic or operand key and its terminator
 
@@ -27,8 +28,11 @@ constexpr int16_t FIELDMAX = 11;  // mnemonic or operand key and its terminator
 extern uint16_t hdw;
 extern int16_t obj;
 extern int16_t list;
-extern char mitfn[FNAMEMAX + 1];
-extern char objfn[FNAMEMAX + 1];
+extern char mitfn[PATHMAX + 1];
+extern char objfn[PATHMAX + 1];
+
+// The usage line under the lower-case name, for --help and a bad option.
+inline constexpr const char* USAGE = "Usage: zemra [-#] [-O] [-L] [table]\n";
 
 // The compiled table.  Each hashed table entry is two words: the offset of
 // its record in mitbuf, and the link to the next slot of its chain.
