@@ -163,9 +163,10 @@ bool expand(uint16_t n) {
         put(m);
         return false;
       }
-      // The rest of a line end is no character, here or in the next stretch.
-      for (uint16_t w = 1; w < width; w++, pos++) {
-        if (pos < 64) todo &= ~(uint64_t{1} << pos);
+      // The rest of a line end is no character, here or in the next stretch
+      // (pos stays within this one).
+      for (uint16_t w = 1; w < width; w++) {
+        if (pos < 64) todo &= ~(uint64_t{1} << pos++);
         else taken++;
       }
       if (ch < clib::ENDFILE) continue;
