@@ -229,11 +229,8 @@ void search(int16_t fd) {
   clib::exit(filters::trouble);
 }
 
-void prog_main(int16_t argc, char** argv) {
-  clib::stdopts(argc, argv, USAGE_LF);
-  clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
-  bool lf = clib::lines() == clib::Lines::lf;
-  if (lf) filters::trouble = 2;
+// take_pattern: compiles the pattern; the index of its argument.
+int16_t take_pattern(int16_t argc, char** argv, bool lf) {
   // "--" ends the options, so that a pattern may begin with a dash.
   int16_t at = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
   int16_t n = clib::getarg(at, arg, ARGMAX, argc, argv);
@@ -242,6 +239,15 @@ void prog_main(int16_t argc, char** argv) {
   if (n < 0 || (arg[0] == '-' && at == 1) || (clib::cutarg() == 1 && n < ARGMAX)) fail(lf ? USAGE_LF : USAGE);
   invert = arg[0] == '~';
   if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR) fail("pattern too long\n");
+  return at;
+}
+
+void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, USAGE_LF);
+  clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
+  bool lf = clib::lines() == clib::Lines::lf;
+  if (lf) filters::trouble = 2;
+  int16_t at = take_pattern(argc, argv, lf);
   nllen = clib::lineout(clib::STDOUT, &nl);
   if (!lf) {
     search(clib::STDIN);

@@ -86,23 +86,29 @@ void encipher(int16_t fd) {
   }
 }
 
-void prog_main(int16_t argc, char** argv) {
-  clib::stdopts(argc, argv, USAGE_LF);
-  clib::auxbuf(clib::STDIN, 4096);
-  bool lf = clib::lines() == clib::Lines::lf;
+// take_key: the key into key and keylen; the index of its argument.
+int16_t take_key(int16_t argc, char** argv, bool lf) {
   // Under the lower-case name the key is the first argument as the shell
   // passed it, the files follow; "--" before it lets a key begin with a
   // dash.  Else the key is one argument of the host's, blanks and all
   // when quoted: the tail as given, not its first word.  More words than
   // that are a passphrase typed without quotes, of which the first word
   // alone would be a weak key and the rest would go unused.
-  int16_t first = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
-  keylen = clib::getarg(first, key, KEYMAX, argc, argv);
+  int16_t at = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
+  keylen = clib::getarg(at, key, KEYMAX, argc, argv);
   if (!lf && clib::hostargs() == 1 && keylen > 0) keylen = clib::gettail(key, KEYMAX);
-  if (keylen < 1 || (key[0] == '-' && first == 1) || (!lf && clib::hostargs() > 1)) {
+  if (keylen < 1 || (key[0] == '-' && at == 1) || (!lf && clib::hostargs() > 1)) {
     clib::fputs(lf ? USAGE_LF : USAGE, clib::STDERR);
     clib::exit(7);
   }
+  return at;
+}
+
+void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, USAGE_LF);
+  clib::auxbuf(clib::STDIN, 4096);
+  bool lf = clib::lines() == clib::Lines::lf;
+  int16_t first = take_key(argc, argv, lf);
   // Output to the console goes out byte by byte, each after its poll;
   // other output is held anyway (by the host layer where the runtime does
   // not buffer it), so a block of input held in the buffer is taken,

@@ -38,7 +38,8 @@ const std::string FILL = [] {
 }();
 const std::string MANY = [] {
   std::string s;
-  for (int i = 0; i < 3000; ++i) s += std::string(static_cast<size_t>(i % 61), 'a') + "zebra" + std::to_string(i) + "\n";
+  for (int i = 0; i < 3000; ++i)
+    s += std::string(static_cast<size_t>(i % 61), 'a') + "zebra" + std::to_string(i) + "\n";
   return s;
 }();
 
