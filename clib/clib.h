@@ -203,6 +203,9 @@ inline int16_t poll(int16_t pause);                 // key or 0
 // once; the last key, or 0.
 inline int16_t polls(int16_t pause, uint16_t n);
 [[noreturn]] void exit(int code);
+// exit_quiet: exit without the report, for a code that tells a result and
+// no trouble (trova's 1, no line found, under its lower-case name).
+[[noreturn]] void exit_quiet(int code);
 [[noreturn]] void abort(int code);
 
 // Memory: one data space shared by static data, heap and stack.

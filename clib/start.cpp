@@ -190,9 +190,13 @@ void exit(int code) {
     fputs(digits, STDERR);
     fputc('\n', STDERR);
   }
+  exit_quiet(code);
+}
+
+void exit_quiet(int code) {
   host::drop_draft();  // before the closes, which would take the file as finished
   for (int16_t fd = 0; fd < NHANDLES; fd++) fclose(fd);
-  host::exit(low);
+  host::exit(static_cast<uint8_t>(code & 0xFF));
 }
 
 void abort(int code) { exit(code); }

@@ -1,6 +1,7 @@
 // BLANCO: copies standard input to standard output, turning every tab into
 // the blanks that reach the next tab stop.  Stops come from the command line
 // as columns and repeating intervals; without arguments every 8 columns.
+// As blanco it reads the files named after the stops.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "clib/bytescan.h"
 #include "clib/clib.h"
 #include "filters/chkout.h"
+#include "filters/inputs.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ const char* nl;  // the bytes of a newline on standard output
 uint16_t nllen;
 
 const char* const USAGE = "usage: BLANCO [#]... [+#]\n";
+const char* const USAGE_LF = "usage: blanco [#]... [+#] [file]...\n";
+
+bool blocks;  // output held, so that the input is expanded a block at a time
 
 // number: value of the leading digits of s, held at MAXLINE + 1 once it
 // passes MAXLINE so that long digit strings cannot wrap into range.
@@ -158,9 +163,10 @@ bool expand(uint16_t n) {
         put(m);
         return false;
       }
-      // The rest of a line end is no character, here or in the next stretch.
-      for (uint16_t w = 1; w < width; w++, pos++) {
-        if (pos < 64) todo &= ~(uint64_t{1} << pos);
+      // The rest of a line end is no character, here or in the next stretch
+      // (pos stays within this one).
+      for (uint16_t w = 1; w < width; w++) {
+        if (pos < 64) todo &= ~(uint64_t{1} << pos++);
         else taken++;
       }
       if (ch < clib::ENDFILE) continue;
@@ -180,30 +186,18 @@ bool expand(uint16_t n) {
   return true;
 }
 
-void prog_main(int16_t argc, char** argv) {
-  clib::stdopts(argc, argv, "usage: blanco [#]... [+#] [file]...\n");
-  clib::auxbuf(clib::STDIN, 4096);
-  if (readstops(tabstops, argc, argv) == clib::ERR) {
-    clib::fputs(USAGE, clib::STDERR);
-    clib::exit(7);
-  }
-  setfill();
-  nllen = clib::lineout(clib::STDOUT, &nl);
-  // Output to the console goes out character by character, each after its
-  // poll; other output is held anyway (by the host layer where the runtime
-  // does not buffer it), so the input held in the buffer is expanded and
-  // written at once: the same bytes, in fewer calls.
-  bool blocks = clib::iscons(clib::STDOUT) == 0;
-  col = 1;
+// copy: all of the input open on fd, expanded; the column carries on from
+// the input before.
+void copy(int16_t fd) {
   for (;;) {
     // A block takes all the buffer holds, so it never ends before a line
     // end that only the bytes after it could tell.
-    uint16_t n = blocks ? clib::textrun(clib::STDIN, block, BLOCK) : 0;
+    uint16_t n = blocks ? clib::textrun(fd, block, BLOCK) : 0;
     if (n > 0) {
       if (!expand(n)) break;
       continue;
     }
-    int16_t c = clib::fgetc(clib::STDIN);
+    int16_t c = clib::fgetc(fd);
     if (c == clib::ENDFILE) break;
     clib::poll(1);
     if (c == '\t') {
@@ -218,8 +212,57 @@ void prog_main(int16_t argc, char** argv) {
       col = advance(col);
     }
   }
-  filters::chkinput(clib::STDIN);
+}
+
+// is_stop: under the lower-case name, an argument that sets stops: digits,
+// or a plus sign and digits; any other is a file (./8 names the file 8).
+bool is_stop(const char* s) {
+  if (*s == 0) return false;
+  if (*s == '+') s++;
+  while (clib::isdigit(static_cast<unsigned char>(*s))) s++;
+  return *s == 0;
+}
+
+// first_file: under the lower-case name, where the files begin: after
+// "--", at "-" or at the first argument that is no stop; the stops end at
+// stops.  -1 for an option, which the program has none of.
+int16_t first_file(int16_t argc, char** argv, int16_t& stops) {
+  int16_t i = 1;
+  while (i < argc && is_stop(argv[i])) i++;
+  stops = i;
+  if (i == argc || argv[i][0] != '-' || argv[i][1] == 0) return i;
+  return clib::strcmp(argv[i], "--") == 0 ? static_cast<int16_t>(i + 1) : -1;
+}
+
+[[noreturn]] void usage(const char* text) {
+  clib::fputs(text, clib::STDERR);
+  clib::exit(7);
+}
+
+void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, USAGE_LF);
+  clib::auxbuf(clib::STDIN, 4096);
+  bool lf = clib::lines() == clib::Lines::lf;
+  int16_t stops = argc, files = argc;
+  if (lf && (files = first_file(argc, argv, stops)) < 0) usage(USAGE_LF);
+  if (readstops(tabstops, stops, argv) == clib::ERR) usage(lf ? USAGE_LF : USAGE);
+  setfill();
+  nllen = clib::lineout(clib::STDOUT, &nl);
+  // Output to the console goes out character by character, each after its
+  // poll; other output is held anyway (by the host layer where the runtime
+  // does not buffer it), so the input held in the buffer is expanded and
+  // written at once: the same bytes, in fewer calls.
+  blocks = clib::iscons(clib::STDOUT) == 0;
+  col = 1;
+  if (!lf) {
+    copy(clib::STDIN);
+    filters::chkinput(clib::STDIN);
+    filters::chkclose(clib::STDOUT);
+    return;
+  }
+  bool read = filters::each_input("blanco", files, argc, argv, copy);
   filters::chkclose(clib::STDOUT);
+  if (!read) clib::exit(filters::trouble);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace filters {
 
+int16_t trouble = 7;
+
 void chkputs(const char* s, int16_t fd) { chkputn(s, std::strlen(s), fd); }
 
 void chkputn(const char* s, size_t n, int16_t fd) {
@@ -28,13 +30,13 @@ void chkclose(int16_t fd) {
 void chkinput(int16_t fd) {
   if (clib::ferror(fd)) {
     clib::fputs("input error\n", clib::STDERR);
-    clib::exit(7);
+    clib::exit(trouble);
   }
 }
 
 void outfail() {
   clib::fputs("output error\n", clib::STDERR);
-  clib::exit(7);
+  clib::exit(trouble);
 }
 
 }  // namespace filters

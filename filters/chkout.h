@@ -1,5 +1,5 @@
-// Output with error check, shared by the finder and the tab expander: any
-// failed write ends the program with "output error" and exit code 7.
+// Output with error check, shared by the filters: any failed write ends the
+// program with "output error" and the exit code of trouble.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,13 @@
 
 namespace filters {
 
+// trouble: the exit code of a failed read or write, a usage error or a
+// file not read: 7, or 2 for trova under its lower-case name, as grep's.
+extern int16_t trouble;
+
 [[noreturn]] void outfail();
 // chkinput: at the end of the input, a read of fd that failed ends the
-// program with "input error" and exit code 7.
+// program with "input error" and the exit code of trouble.
 void chkinput(int16_t fd);
 
 // chkputc: inline, as fputc is: the tab expander writes every character

@@ -1,9 +1,11 @@
 // TROVA [~]pattern: copies the lines of standard input that match the
-// pattern, or with a leading tilde those that do not.
+// pattern, or with a leading tilde those that do not.  As trova it reads
+// the files named after the pattern and answers with grep's exit codes.
 #include <cstring>
 
 #include "clib/clib.h"
 #include "filters/chkout.h"
+#include "filters/inputs.h"
 #include "pattern/pattern.h"
 
 namespace {
@@ -16,6 +18,13 @@ char arg[ARGMAX + 1];
 char line[LINEBUF];
 pattern::patcell pat[pattern::PATBUF];
 int16_t invert;
+
+const char* const USAGE = "usage: TROVA [~]pattern\n";
+const char* const USAGE_LF = "usage: trova [~]pattern [file]...\n";
+
+int16_t in = clib::STDIN;   // the input being read
+bool named;                 // each line goes out after its file's name and a colon
+bool found;                 // a line went out
 
 // Input taken from the buffer at once: the start of a piece left over from
 // the last block, then what the buffer held.
@@ -32,8 +41,21 @@ void flush() {
   outlen = 0;
 }
 
+// put_name: the name of the file read and a colon, before a line.  An
+// opened name is shorter than half of out.
+void put_name() {
+  const char* name = filters::input_name();
+  auto n = static_cast<int32_t>(std::strlen(name));
+  if (outlen + n + 1 + PIECE + nllen > static_cast<int32_t>(sizeof out)) flush();
+  std::memcpy(out + outlen, name, static_cast<size_t>(n));
+  out[outlen + n] = ':';
+  outlen += n + 1;
+}
+
 // put: the piece text[0..n) as a line: up to a 0 in it, then the newline.
 void put(const char* text, int32_t n) {
+  found = true;
+  if (named) put_name();
   if (const void* z = std::memchr(text, 0, static_cast<size_t>(n))) n = static_cast<const char*>(z) - text;
   if (outlen + n + nllen > static_cast<int32_t>(sizeof out)) flush();
   std::memcpy(out + outlen, text, static_cast<size_t>(n));
@@ -131,12 +153,14 @@ int32_t by_spans(int32_t n) {
 
 // by_blocks: the input in blocks of what its buffer holds; a read of a
 // line takes the rest when the buffer is empty.  Taken only when neither
-// standard stream is a device, and then no keyboard is watched, so that
-// no poll is due.
+// the input nor standard output is a device.  From standard input no
+// keyboard is watched then; a file named with the keyboard at standard
+// input is polled once a block.
 void by_blocks() {
   int32_t held = 0;  // bytes of an unfinished piece at the start of block
   for (;;) {
-    auto got = static_cast<int32_t>(clib::textrun(clib::STDIN, block + held, static_cast<uint16_t>(sizeof block - held)));
+    clib::poll(1);
+    auto got = static_cast<int32_t>(clib::textrun(in, block + held, static_cast<uint16_t>(sizeof block - held)));
     if (got > 0) {
       int32_t n = held + got;
       // An unfinished piece ends in no line end.
@@ -162,7 +186,7 @@ void by_blocks() {
     flush();
     std::memcpy(line, block, static_cast<size_t>(held));
     line[held] = 0;
-    char* got_line = clib::fgets(line + held, static_cast<int16_t>(LINEBUF - held), clib::STDIN);
+    char* got_line = clib::fgets(line + held, static_cast<int16_t>(LINEBUF - held), in);
     if (got_line == nullptr && held == 0) break;
     held = 0;
     int16_t len = clib::strlen(line);
@@ -173,33 +197,71 @@ void by_blocks() {
   flush();
 }
 
-void prog_main(int16_t argc, char** argv) {
-  clib::stdopts(argc, argv, "usage: trova [~]pattern [file]...\n");
-  clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
-  int16_t n = clib::getarg(1, arg, ARGMAX, argc, argv);
-  // A pattern that the end of the tail cut shorter than its own limit
-  // would find other lines.
-  if (n < 0 || arg[0] == '-' || (clib::cutarg() == 1 && n < ARGMAX))
-    pattern::fatal("usage: TROVA [~]pattern\n");
-  invert = arg[0] == '~';
-  if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR)
-    pattern::fatal("pattern too long\n");
-  if (clib::isatty(clib::STDIN) == 0 && clib::isatty(clib::STDOUT) == 0) {
-    nllen = clib::lineout(clib::STDOUT, &nl);
-    by_blocks();
-  } else {
-    while (clib::fgets(line, LINEBUF, clib::STDIN) != nullptr) {
-      clib::poll(1);
-      int16_t n = pattern::chopnl(line);
-      if (pattern::matchtext(line, n, pat) != invert) {
-        filters::chkputn(line, static_cast<size_t>(n), clib::STDOUT);
-        filters::chkputc('\n', clib::STDOUT);
+// by_lines: the input a line at a time, the keyboard polled after each.
+void by_lines() {
+  while (clib::fgets(line, LINEBUF, in) != nullptr) {
+    clib::poll(1);
+    int16_t n = pattern::chopnl(line);
+    if (pattern::matchtext(line, n, pat) != invert) {
+      found = true;
+      if (named) {
+        filters::chkputs(filters::input_name(), clib::STDOUT);
+        filters::chkputc(':', clib::STDOUT);
       }
+      filters::chkputn(line, static_cast<size_t>(n), clib::STDOUT);
+      filters::chkputc('\n', clib::STDOUT);
     }
   }
-  // Output still in the buffer can fail here too; report it like any other.
-  filters::chkinput(clib::STDIN);
+}
+
+// search: all of the input open on fd.
+void search(int16_t fd) {
+  in = fd;
+  after_end = false;
+  if (clib::isatty(fd) == 0 && clib::isatty(clib::STDOUT) == 0) by_blocks();
+  else by_lines();
+}
+
+// fail: msg and an empty line, then the exit with trouble.
+[[noreturn]] void fail(const char* msg) {
+  clib::fputs(msg, clib::STDERR);
+  clib::fputc('\n', clib::STDERR);
+  clib::exit(filters::trouble);
+}
+
+// take_pattern: compiles the pattern; the index of its argument.
+int16_t take_pattern(int16_t argc, char** argv, bool lf) {
+  // "--" ends the options, so that a pattern may begin with a dash.
+  int16_t at = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
+  int16_t n = clib::getarg(at, arg, ARGMAX, argc, argv);
+  // A pattern that the end of the tail cut shorter than its own limit
+  // would find other lines.
+  if (n < 0 || (arg[0] == '-' && at == 1) || (clib::cutarg() == 1 && n < ARGMAX)) fail(lf ? USAGE_LF : USAGE);
+  invert = arg[0] == '~';
+  if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR) fail("pattern too long\n");
+  return at;
+}
+
+void prog_main(int16_t argc, char** argv) {
+  clib::stdopts(argc, argv, USAGE_LF);
+  clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
+  bool lf = clib::lines() == clib::Lines::lf;
+  if (lf) filters::trouble = 2;
+  int16_t at = take_pattern(argc, argv, lf);
+  nllen = clib::lineout(clib::STDOUT, &nl);
+  if (!lf) {
+    search(clib::STDIN);
+    // Output still in the buffer can fail here too; report it like any other.
+    filters::chkinput(clib::STDIN);
+    filters::chkclose(clib::STDOUT);
+    return;
+  }
+  named = argc - at - 1 >= 2;
+  bool read = filters::each_input("trova", static_cast<int16_t>(at + 1), argc, argv, search);
   filters::chkclose(clib::STDOUT);
+  if (!read) clib::exit(filters::trouble);
+  // No line found is an answer, not trouble: no report.
+  if (!found) clib::exit_quiet(1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Each program under its lower-case name on LF text against the upper-case
-// program on the CR LF twin: the same run but for the line ends.  And
+// program on the CR LF twin: the same run but for the line ends (the usage
+// lines and trova's exit codes, which differ, are in tests/conventions).  And
 // SCRIVA under its lower-case name edits an LF file as sed would.
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ TEST(LowerCaseNames, RunAsTheUpperCaseProgramsOnTheCrLfTwin) {
   const Twin twins[] = {
       {"TROVA", {"main"}, prog},
       {"TROVA", {"~main"}, prog},
-      {"TROVA", {"-x"}, prog},  // the usage message and the exit report
       {"BLANCO", {"4", "+6"}, prog},
       {"BLANCO", {"0"}, prog},
       {"VEXA", {"key"}, prog},
