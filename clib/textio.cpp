@@ -68,7 +68,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
       if (keep_nl) s[i++] = '\n';
       break;
     }
-    if ((c == BS || c == CTRL_X) && iscons(fd)) {
+    if ((c == BS || c == CTRL_X) && keyed(fd)) {
       for (int16_t n = (c == BS ? 1 : i); n > 0 && i > 0; n--, i--) echo("\b \b", 3);
       continue;
     }
@@ -100,7 +100,7 @@ int16_t text_char(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
-    bool cons = handles[fd].cons == Cons::yes;
+    bool cons = handles[fd].cons == Cons::yes && keyed(fd);
     if (cons) c = console_act(c);
     char b[2] = {static_cast<char>(c), 0};
     uint16_t width;

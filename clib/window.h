@@ -24,7 +24,8 @@ extern std::array<Window, NHANDLES> windows;  // one per handle
 
 inline Window* window(int16_t fd) { return static_cast<uint16_t>(fd) < NHANDLES ? &windows[fd] : nullptr; }
 
-// keyboard: the keyboard was taken at start-up.
+// keyboard: the keyboard was taken at start-up, or (under a lower-case
+// name) the interrupt is watched: a poll is due.
 extern bool keyboard;
 
 // The slow paths behind the inlined operations.
