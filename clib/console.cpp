@@ -24,6 +24,8 @@ bool keyed(int16_t fd) { return lines() != Lines::lf && iscons(fd); }
 
 void cut_short() { cut = true; }
 
+bool cut_pending() { return cut; }
+
 void echo(const char* b, uint16_t n) {
   if (open_handle(STDERR)) host::write(STDERR, b, n);
 }

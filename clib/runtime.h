@@ -61,8 +61,10 @@ void buffer_std();
 // the terminal itself.
 bool device(int16_t info);
 bool keyed(int16_t fd);
-// cut_short: the interrupt cut a read short in a program that traps it.
+// cut_short: the interrupt cut a read short in a program that traps it;
+// cut_pending: the program has not been told yet.
 void cut_short();
+bool cut_pending();
 // echo: bytes to standard error for the console, failures ignored.
 void echo(const char* b, uint16_t n);
 // enough_memory: at least 256 bytes above the static data.

@@ -142,9 +142,10 @@ void flush_all() {
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
-  if (int16_t c = h->ahead; c >= 0) {
+  if (int16_t c = h->ahead; c >= 0 || c == KEPT_END) {
     h->ahead = -1;
-    return c;
+    if (c == KEPT_END) h->state |= F_EOF;
+    return c < 0 ? -1 : c;
   }
   if (keyed(fd)) {
     flush_all();
