@@ -174,6 +174,44 @@ TEST(QuietPipe, AStopAndAContinueDuringTheWait) {
   EXPECT_TRUE(kittest::pty_is_cooked(q.p));
 }
 
+// Under a lower-case name Ctrl-S and Ctrl-Q are the terminal's flow
+// control: the output stops at Ctrl-S, the reader never sees the key, and
+// Ctrl-Q lets the output on.  Ctrl-Z stops the reader during its wait with
+// the terminal as it was; brought back (fg) it waits on, reads on, and
+// Ctrl-C still ends it.
+TEST(QuietPipe, UnderALowerCaseNameTheTerminalKeepsItsKeys) {
+  for (const Reader& r : readers) {
+    if (r.table || !own_keys(r)) continue;
+    SCOPED_TRACE(r.prog);
+    Quiet q;
+    start_quiet(q, r, PtyOptions::Job::foreground);
+    await_quiet(q, r);
+    kittest::pty_type(q.p, "\x13");
+    kittest::pty_settle(q.p, 100);
+    size_t from = q.p.seen.size();
+    q.send(r.send);
+    kittest::pty_settle(q.p, 300);
+    EXPECT_EQ(q.p.seen.substr(from), "") << "Ctrl-S did not stop the output";
+    kittest::pty_type(q.p, "\x11");
+    ASSERT_TRUE(kittest::pty_expect(q.p, r.shown, from)) << q.p.seen.substr(from);
+    kittest::pty_settle(q.p, 100);
+    kittest::pty_type(q.p, "\x1a");
+    ASSERT_TRUE(kittest::pty_stopped(q.p));
+    EXPECT_TRUE(kittest::pty_is_cooked(q.p));
+    kittest::pty_signal(q.p, SIGCONT);
+    from = q.p.seen.size();
+    q.send(r.send);
+    ASSERT_TRUE(kittest::pty_expect(q.p, r.shown, from)) << q.p.seen.substr(from);
+    // The stand-in shell holds the pipe too: the run ends by Ctrl-C.
+    kittest::pty_settle(q.p, 100);
+    from = q.p.seen.size();
+    kittest::pty_type(q.p, "\x03");
+    EXPECT_EQ(kittest::pty_wait(q.p), r.ctrl_c);
+    EXPECT_EQ(q.p.seen.substr(from), std::string("^C") + r.report);
+    EXPECT_TRUE(kittest::pty_is_cooked(q.p));
+  }
+}
+
 // In the background the wait looks at no key (a read of one would stop it
 // with SIGTTIN, and the job's shell would report 200 + SIGTTIN): the key
 // stays the terminal's and the input goes on.  The stand-in shell holds
