@@ -332,7 +332,10 @@ inline int16_t polls(int16_t pause, uint16_t n) {
   int16_t key = 0;
   // Without the keyboard no key is ever waiting, and only a poll could
   // take it.
-  while (rt::keyboard && n--) key = rt::poll_slow(pause);
+  while (rt::keyboard && n--) {
+    key = rt::poll_slow(pause);
+    if (rt::own_keys) break;
+  }
   return key;
 }
 

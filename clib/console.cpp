@@ -7,6 +7,7 @@
 namespace clib::rt {
 
 bool keyboard = false;
+bool own_keys = false;
 
 namespace {
 
@@ -78,7 +79,7 @@ int16_t break_key(int16_t pause) {
 // poll_slow: poll with the keyboard taken (without it no key is ever
 // waiting and poll gives 0 at once), or the interrupt watched.
 int16_t rt::poll_slow(int16_t pause) {
-  if (lines() == Lines::lf) return break_key(pause);
+  if (own_keys) return break_key(pause);
   int16_t key = host::key_waiting() ? host::read_key() : 0;
   if (key < 0) key = 0;
   if (!pause) return key;

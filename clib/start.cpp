@@ -139,7 +139,7 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   buffer_std();
   // Under a lower-case name the terminal keeps its own mode and keys:
   // only its interrupt is watched.
-  bool own_keys = lines() == Lines::lf;
+  own_keys = lines() == Lines::lf;
   host::watch_signals(!own_keys);
   if (own_keys) host::watch_break();
   else host::take_keyboard();

@@ -106,7 +106,7 @@ TEST(QuietPipe, CtrlCEndsTheWaitWithTheReport) {
 
 // Another key during the wait is dropped and the reading goes on; Ctrl-S
 // holds the input that comes meanwhile until the next key.  (Under a
-// lower-case name these keys are the terminal's: tests/console/own_keys_test.cpp.)
+// lower-case name these keys are the terminal's, as a test below shows.)
 TEST(QuietPipe, CtrlSPausesTheWaitUntilTheNextKey) {
   for (const Reader& r : readers) {
     if (r.table || own_keys(r)) continue;  // its lines show nothing until the end
