@@ -139,8 +139,10 @@ int16_t textwrite(int16_t fd, const char* b, uint16_t n);
 uint16_t lineout(int16_t fd, const char** bytes);
 
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
-int16_t isatty(int16_t fd);                         // character device
-int16_t iscons(int16_t fd);                         // 1 when the console
+// isatty: a character device; under a lower-case name a terminal only.
+// iscons: 1 when the console (a terminal).
+int16_t isatty(int16_t fd);
+int16_t iscons(int16_t fd);
 // ferror: non-zero when a transfer on fd failed (its error flag), so that
 // a failed read can be told from the end of the input.
 int16_t ferror(int16_t fd);
@@ -202,6 +204,15 @@ inline int16_t poll(int16_t pause);                 // key or 0
 // polls: poll(pause) n times in a row, for a run of characters taken at
 // once; the last key, or 0.
 inline int16_t polls(int16_t pause, uint16_t n);
+// Under a lower-case name the terminal keeps its own keys, and only its
+// interrupt (Ctrl-C) reaches the program: it ends the run as Ctrl-C does,
+// at the next poll or read.  trapbreak: it no longer ends the run: poll
+// gives CTRL_C for it, and a read that it cuts short gives what came
+// before it (at a line's start, the end of the input) with interrupted()
+// 1.  interrupted: 1 once after such a read.  (Under the upper-case names
+// the interrupt is the signal it always was.)
+void trapbreak();
+int16_t interrupted();
 [[noreturn]] void exit(int code);
 // exit_quiet: exit without the report, for a code that tells a result and
 // no trouble (trova's 1, no line found, under its lower-case name).
@@ -325,7 +336,10 @@ inline int16_t polls(int16_t pause, uint16_t n) {
   int16_t key = 0;
   // Without the keyboard no key is ever waiting, and only a poll could
   // take it.
-  while (rt::keyboard && n--) key = rt::poll_slow(pause);
+  while (rt::keyboard && n--) {
+    key = rt::poll_slow(pause);
+    if (rt::own_keys) break;
+  }
   return key;
 }
 

@@ -137,9 +137,13 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
     cut_word = lost_words = 0;
   }
   buffer_std();
-  host::watch_signals();
-  host::take_keyboard();
-  keyboard = host::keyboard_taken();
+  // Under a lower-case name the terminal keeps its own mode and keys:
+  // only its interrupt is watched.
+  own_keys = lines() == Lines::lf;
+  host::watch_signals(!own_keys);
+  if (own_keys) host::watch_break();
+  else host::take_keyboard();
+  keyboard = own_keys ? host::break_watched() : host::keyboard_taken();
   main_fn(count, args);
   exit(0);
 }

@@ -27,10 +27,18 @@ uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a 
 
 // host_read: host::read, where a key typed while the read waits is met as
 // poll meets it between lines (Ctrl-C ends the run, Ctrl-S pauses until
-// the next key, any other key is dropped) and the read goes on.
+// the next key, any other key is dropped) and the read goes on.  An
+// interrupt that the program traps ends the read instead: CUT, no bytes.
+constexpr int32_t CUT = -3;
+
 int32_t host_read(int16_t fd, char* dst, uint16_t n) {
   int32_t r;
-  while ((r = host::read(fd, dst, n)) == host::KEY_WAITING) poll_slow(1);
+  while ((r = host::read(fd, dst, n)) == host::KEY_WAITING) {
+    if (poll_slow(1) == CTRL_C) {
+      cut_short();
+      return CUT;
+    }
+  }
   return r;
 }
 
@@ -46,6 +54,7 @@ uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
   bool flows = host::flows(fd);
   if (flows) flush_all();
   int32_t r = host_read(fd, dst, room);
+  if (r == CUT) return 0;  // no end: the next fill asks again
   if (r < 0) {
     h->state |= F_ERR;
     h->short_fill = true;
@@ -133,11 +142,12 @@ void flush_all() {
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
-  if (int16_t c = h->ahead; c >= 0) {
+  if (int16_t c = h->ahead; c >= 0 || c == KEPT_END) {
     h->ahead = -1;
-    return c;
+    if (c == KEPT_END) h->state |= F_EOF;
+    return c < 0 ? -1 : c;
   }
-  if (iscons(fd)) {
+  if (keyed(fd)) {
     flush_all();
     int16_t k = host::read_key();
     if (k < 0) h->state |= F_EOF;
@@ -148,7 +158,7 @@ int16_t fetch_slow(int16_t fd) {
     char c;
     int32_t r = host_read(fd, &c, 1);
     if (r == 1) return static_cast<unsigned char>(c);
-    h->state |= r < 0 ? F_ERR : F_EOF;
+    h->state |= r < 0 && r != CUT ? F_ERR : F_EOF;
     return -1;
   }
   if (h->use == Use::input && h->next < h->end) return static_cast<unsigned char>(h->buf[h->next++]);
@@ -202,7 +212,7 @@ int16_t put_bytes(int16_t fd, const char* b, uint16_t n) {
 void buffer_std() {
   for (int16_t fd : {STDIN, STDOUT}) {
     int16_t info = host::devinfo(fd);
-    if (info >= 0 && !(info & host::DEV_DEVICE)) handles[fd].use = Use::empty;
+    if (info >= 0 && !device(info)) handles[fd].use = Use::empty;
   }
 }
 
@@ -240,7 +250,7 @@ int16_t fopen(const char* name, const char* mode) {
 int16_t rt::opened(int16_t fd) {
   if (fd <= 0 || fd >= NHANDLES) return 0;
   int16_t info = host::devinfo(fd);
-  reset(&handles[fd], F_OPEN, (info >= 0 && !(info & host::DEV_DEVICE)) ? Use::empty : Use::unbuffered);
+  reset(&handles[fd], F_OPEN, (info >= 0 && !device(info)) ? Use::empty : Use::unbuffered);
   return fd;
 }
 

@@ -41,6 +41,14 @@ int16_t console_act(int16_t c) {
 
 int16_t stored = 0;  // characters the last get_line stored
 
+// keep_end: under a lower-case name, the end typed at a terminal (Ctrl-D)
+// that ended a line without its line end ends the input too, as the next
+// read's end, so that it need not be typed again.
+void keep_end(int16_t fd) {
+  Handle& h = handles[fd];
+  if (lines() == Lines::lf && h.use == Use::unbuffered && iscons(fd) && !cut_pending()) h.ahead = KEPT_END;
+}
+
 // get_line: fgets and gets; keep_nl stores the newline.
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
   stored = 0;
@@ -62,13 +70,14 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     if (c == ENDFILE) {
       s[i] = 0;
       stored = i;
+      if (i) keep_end(fd);
       return i ? s : nullptr;
     }
     if (c == '\n') {
       if (keep_nl) s[i++] = '\n';
       break;
     }
-    if ((c == BS || c == CTRL_X) && iscons(fd)) {
+    if ((c == BS || c == CTRL_X) && keyed(fd)) {
       for (int16_t n = (c == BS ? 1 : i); n > 0 && i > 0; n--, i--) echo("\b \b", 3);
       continue;
     }
@@ -100,7 +109,7 @@ int16_t text_char(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
-    bool cons = handles[fd].cons == Cons::yes;
+    bool cons = handles[fd].cons == Cons::yes && keyed(fd);
     if (cons) c = console_act(c);
     char b[2] = {static_cast<char>(c), 0};
     uint16_t width;

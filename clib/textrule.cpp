@@ -41,8 +41,9 @@ int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width) {
 }
 
 std::string_view newline(int16_t fd) {
-  // The console keeps CR LF, so that its lines do not step down.
-  if (rule == Lines::cr_lf || iscons(fd)) return "\r\n";
+  // The console in key mode keeps CR LF, so that its lines do not step
+  // down; a terminal left in its own mode makes LF a new line itself.
+  if (rule == Lines::cr_lf || keyed(fd)) return "\r\n";
   return "\n";
 }
 

@@ -112,7 +112,7 @@ int16_t getpat() {
 int16_t searchpat(int16_t forward, int16_t& value) {
   value = curline;
   for (;;) {
-    if (clib::poll(1) == clib::ESC) return status = ST_ERR;
+    if (stopkey()) return status = ST_ERR;
     value = forward ? lnext(value) : lprev(value);
     linetext(value);
     if (pattern::matchline(textbuf, pat) == 1) return status = ST_OK;

@@ -129,13 +129,27 @@ int16_t execcmd(int16_t glob) {
   return status;
 }
 
+// typedend: the end of the input ends the editor, as designed; under a
+// lower-case name the end typed at the terminal (Ctrl-D) ends the text as
+// a line of one period does, so that no key ends the editor.
+static int16_t typedend() {
+  bool typed = clib::iscons(clib::STDIN) && clib::lines() == clib::Lines::lf;
+  if (typed) clib::fputs("\n", clib::STDERR);  // Ctrl-D ended no line
+  return typed ? ST_OK : ST_END;
+}
+
 // typein: typed lines after the current line, up to a line of one period.
 static int16_t typein() {
   for (;;) {
     clib::fputs(" ", clib::STDERR);
-    if (!textline(cmdline, clib::STDIN, stdinfull)) {
+    int16_t got = textline(cmdline, clib::STDIN, stdinfull);
+    if (clib::interrupted()) {
+      cutshort();
+      return ST_ERR;
+    }
+    if (!got) {
       ckinput();
-      return ST_END;
+      return typedend();
     }
     pattern::chopnl(cmdline);
     if (cmdline[0] == '.' && cmdline[1] == 0) return ST_OK;
@@ -177,7 +191,8 @@ int16_t showlines(int16_t from, int16_t to, int16_t glob) {
   if (last > lastline) last = lastline;
   if (!glob) clib::fputs("\x1b[2J", clib::STDOUT);
   for (int16_t n = first; n <= last; n++) {
-    if (clib::poll(1)) {
+    if (int16_t k = clib::poll(1)) {
+      if (k == clib::CTRL_C) return ST_ERR;  // the interrupt fails the command
       // A key stops the listing; the window then starts near where it was.
       curline = static_cast<int16_t>(n - window);
       keepcur();

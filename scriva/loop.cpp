@@ -52,10 +52,10 @@ void args(int16_t argc, char** argv) {
   if (refused) clib::fputs("error\n", clib::STDERR);
 }
 
-// getcmd: the next command line into cmdline; 0 at the end of input, -1
+// readcmd: the next command line into cmdline; 0 at the end of input, -1
 // for a line longer than cmdline holds, which is read to its end and
 // dropped, so that no piece of it runs as a command.
-int16_t getcmd() {
+int16_t readcmd() {
   if (!getline(cmdline, clib::STDIN, stdinfull)) {
     ckinput();
     return 0;
@@ -73,6 +73,12 @@ int16_t getcmd() {
   return -1;
 }
 
+// getcmd: readcmd, where a line the interrupt cut short is dropped (-1).
+int16_t getcmd() {
+  int16_t got = readcmd();
+  return clib::interrupted() ? cutshort() : got;
+}
+
 // keepgoing: the end of typed commands with changes unwritten only warns,
 // as q does; the next end ends the editor.  A script just ends.
 int16_t keepgoing() {
@@ -82,6 +88,21 @@ int16_t keepgoing() {
 }
 
 }  // namespace
+
+// cutshort: the interrupt cut the typing of a line short: it is dropped,
+// and what follows starts on a line of its own; -1.
+int16_t cutshort() {
+  stdinfull = 0;
+  clib::fputs("\n", clib::STDERR);
+  return -1;
+}
+
+// stopkey: a look at the keyboard in a long operation; 1 when ESC, or
+// the interrupt (under a lower-case name), stops it.
+int16_t stopkey() {
+  int16_t k = clib::poll(1);
+  return k == clib::ESC || k == clib::CTRL_C;
+}
 
 // ckinput: a failed read of the commands is not their end; the editor
 // stops, as the filters do.
@@ -128,6 +149,7 @@ void keepcur() {
 
 void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, LOWER_USAGE);
+  clib::trapbreak();  // the interrupt stops a command, never the editor
   verbose = clib::isatty(clib::STDIN) ? 1 : 0;
   setup();
   storeclear();
@@ -141,7 +163,7 @@ void prog_main(int16_t argc, char** argv) {
     int16_t got = getcmd();
     if (got == 0 && keepgoing()) continue;
     if (got == 0) break;
-    clib::poll(1);
+    if (clib::poll(1) == clib::CTRL_C) got = -1;  // interrupted as it came
     pattern::chopnl(cmdline);
     cmdpos = 0;
     savedcur = curline;
@@ -154,6 +176,8 @@ void prog_main(int16_t argc, char** argv) {
       else if (g == ST_END)
         status = execcmd(0);
     }
+    // A read that the interrupt cut short (a file from a pipe) fails too.
+    if (clib::interrupted() && status != ST_END) status = ST_ERR;
     if (status == ST_ERR) {
       clib::fputs("\a" "error\n", clib::STDERR);
       failed = 1;

@@ -66,6 +66,8 @@ void warnpartial();
 void markpart(const char* name);
 void keepcur();
 void ckinput();
+int16_t cutshort();
+int16_t stopkey();
 
 // Line store.
 void storeclear();

@@ -182,7 +182,7 @@ namespace {
 int16_t readall(int16_t fd) {
   int16_t full = 0;
   for (;;) {
-    if (clib::poll(1) == clib::ESC) {
+    if (stopkey()) {
       cutnotice();
       return ST_ERR;
     }

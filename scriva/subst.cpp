@@ -70,7 +70,7 @@ int16_t substitute(const char* r, int16_t subglobal) {
   if (addr1 <= 0) return ST_ERR;
   int16_t from = addr1, to = addr2;
   for (int16_t line = from; line <= to; line++) {
-    if (clib::poll(1) == clib::ESC) return ST_ERR;
+    if (stopkey()) return ST_ERR;
     linetext(line);
     int16_t k = 0, subbed = 0, lastm = -1, j = 0;
     for (;;) {
@@ -113,12 +113,12 @@ int16_t markglobal() {
   if (r1 != ST_OK || r2 != ST_OK) return status = ST_ERR;
   cmdpos++;
   for (int16_t n = addr1; n <= addr2; n++) {
-    if (clib::poll(1) == clib::ESC) return status = ST_ERR;
+    if (stopkey()) return status = ST_ERR;
     int16_t k = linetext(n);
     setmark(k, pattern::matchline(textbuf, pat) == select);
   }
   for (int16_t n = lnext(addr2); n != addr1; n = lnext(n)) {
-    if (clib::poll(1) == clib::ESC) return status = ST_ERR;
+    if (stopkey()) return status = ST_ERR;
     setmark(lineofs(n), 0);
   }
   return status = ST_OK;
@@ -132,7 +132,7 @@ int16_t runglobal() {
   int16_t n = addr1;
   int16_t start = cmdpos;
   do {
-    if (clib::poll(1) == clib::ESC) return status = ST_ERR;
+    if (stopkey()) return status = ST_ERR;
     // A command that deleted lines at the end leaves n past them.
     if (n > lastline) n = 0;
     int16_t k = lineofs(n);

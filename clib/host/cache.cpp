@@ -199,6 +199,9 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
+  // An interrupt is met at the next read even of a file that never waits,
+  // so that a run over a long file ends soon too.
+  if (break_pending()) return KEY_WAITING;
   if (take_failure(s->read_error)) return -1;
   classify(*s);
   bool cached = s->cache == Cache::file || s->cache == Cache::flow;

@@ -123,8 +123,19 @@ int16_t copy_all(int16_t from, int16_t to);
 void set_dos_names(bool on);
 
 // watch_signals: a signal from outside that ends the process first writes
-// out what the host layer holds and gives the terminal back.
-void watch_signals();
+// out what the host layer holds and gives the terminal back.  keys: the
+// keyboard may be taken, and a stop gives it back first; without, the
+// interrupt signal is left to watch_break and the stop signals as they are.
+void watch_signals(bool keys);
+
+// The terminal's own keys (the lower-case names): watch_break makes the
+// interrupt signal (Ctrl-C at the terminal) a mark that the run was
+// interrupted, unless the signal is ignored.  A read that finds the mark,
+// or whose wait it ends, gives KEY_WAITING; take_break tells once that
+// the mark was there.
+void watch_break();
+bool break_watched();
+bool take_break();
 
 // Keyboard.  take_keyboard puts the controlling terminal into key mode when
 // standard input or output is a terminal; without it no key is ever waiting.

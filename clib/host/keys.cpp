@@ -28,6 +28,10 @@ volatile std::sig_atomic_t front = 0;
 // input alone from then on.
 bool lost = false;
 
+// The interrupt signal marks a break (watch_break); breaks: it does.
+volatile std::sig_atomic_t broke = 0;
+bool breaks = false;
+
 // Keys decoded but not yet handed out (an ESC and what followed it).
 int16_t queue[16];
 int qhead = 0, qlen = 0;
@@ -121,6 +125,10 @@ void on_continue(int) {
   errno = e;
 }
 
+// on_break: only the mark; the reads and polls that find it end the run
+// through the runtime's exit, with its report and the output written out.
+void on_break(int) { broke = 1; }
+
 void catch_job_signals() {
   struct sigaction old;
   if (::sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
@@ -149,8 +157,10 @@ void on_fatal_signal(int sig) {
   errno = e;
 }
 
-void catch_fatal_signals() {
+// catch_fatal_signals: keys false leaves the interrupt to watch_break.
+void catch_fatal_signals(bool keys) {
   for (int sig : fatal_signals) {
+    if (sig == SIGINT && !keys) continue;
     struct sigaction old;
     if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
     struct sigaction sa = {};
@@ -296,13 +306,20 @@ bool decode(bool wait) {
 
 // wait_both: one wait for input on os and, from the foreground, a key; its
 // poll result.  The stop and continue signals are held off until the wait
-// begins, so one that changes whether the keys may be watched ends it.
+// begins, so one that changes whether the keys may be watched ends it; so
+// is the interrupt, so that one that came just before is not slept through.
 int wait_both(int os, struct pollfd (&p)[2]) {
   sigset_t job, old;
   sigemptyset(&job);
   sigaddset(&job, SIGTSTP);
   sigaddset(&job, SIGCONT);
+  if (breaks) sigaddset(&job, SIGINT);
   ::sigprocmask(SIG_BLOCK, &job, &old);
+  if (broke) {
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    errno = EINTR;
+    return -1;
+  }
   p[0] = {os, POLLIN, 0};
   p[1] = {kbd, POLLIN, 0};
   int r = ::ppoll(p, kbd >= 0 && front && !lost ? 2 : 1, nullptr, &old);
@@ -314,11 +331,12 @@ int wait_both(int os, struct pollfd (&p)[2]) {
 
 }  // namespace
 
-bool keys_watched() { return kbd >= 0 && !lost; }
+bool keys_watched() { return (kbd >= 0 && !lost) || breaks; }
 
 bool key_before_input(int os) {
   for (;;) {
     if (qlen > 0 && front) return true;  // decoded before, not yet handed out
+    if (broke) return true;
     struct pollfd p[2];
     int r = wait_both(os, p);
     if (r < 0 && errno == EINTR) continue;
@@ -329,9 +347,30 @@ bool key_before_input(int os) {
   }
 }
 
-void watch_signals() {
-  catch_fatal_signals();
-  catch_job_signals();
+void watch_signals(bool keys) {
+  catch_fatal_signals(keys);
+  if (keys) catch_job_signals();
+}
+
+void watch_break() {
+  struct sigaction old;
+  if (::sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction sa = {};
+  sa.sa_handler = on_break;
+  sigemptyset(&sa.sa_mask);
+  // No restart: a read or a wait that the interrupt cuts short returns.
+  sa.sa_flags = 0;
+  breaks = ::sigaction(SIGINT, &sa, nullptr) == 0;
+}
+
+bool break_watched() { return breaks; }
+
+bool break_pending() { return broke; }
+
+bool take_break() {
+  if (!broke) return false;
+  broke = 0;
+  return true;
 }
 
 void take_keyboard() {

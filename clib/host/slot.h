@@ -81,6 +81,8 @@ bool keys_watched();
 // keyboard; true for the key.  A stop, a move to or from the foreground
 // and any other signal are met as they come, and the wait goes on.
 bool key_before_input(int os);
+// break_pending: the interrupt has marked a break not yet taken.
+bool break_pending();
 
 // cache_forget: gives back what the handle's cache holds before it closes,
 // putting the host position back over bytes read ahead of the runtime.

@@ -52,6 +52,19 @@ void flush_all();
 // buffer_std: switches buffering on for standard input and output when
 // they are not character devices.
 void buffer_std();
+// device: the host's device information names what the runtime takes for
+// a device (never buffered): any character device, as designed; under a
+// lower-case name only a terminal, and another device is read and written
+// as a file is.  keyed: fd is the console read as keys, with the runtime's
+// echo and line editing: under the upper-case names only; under a
+// lower-case name typed lines come as a text stream, edited and echoed by
+// the terminal itself.
+bool device(int16_t info);
+bool keyed(int16_t fd);
+// cut_short: the interrupt cut a read short in a program that traps it;
+// cut_pending: the program has not been told yet.
+void cut_short();
+bool cut_pending();
 // echo: bytes to standard error for the console, failures ignored.
 void echo(const char* b, uint16_t n);
 // enough_memory: at least 256 bytes above the static data.

@@ -24,8 +24,12 @@ extern std::array<Window, NHANDLES> windows;  // one per handle
 
 inline Window* window(int16_t fd) { return static_cast<uint16_t>(fd) < NHANDLES ? &windows[fd] : nullptr; }
 
-// keyboard: the keyboard was taken at start-up.
+// keyboard: the keyboard was taken at start-up, or (under a lower-case
+// name) the interrupt is watched: a poll is due.
 extern bool keyboard;
+// own_keys: the terminal keeps its keys (a lower-case name): no key is
+// ever queued, and one poll does for a run of them.
+extern bool own_keys;
 
 // The slow paths behind the inlined operations.
 int16_t fgetc_slow(int16_t fd);

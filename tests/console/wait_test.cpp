@@ -74,10 +74,16 @@ void start_quiet(Quiet& q, const Reader& r, PtyOptions::Job job = PtyOptions::Jo
   q.p = kittest::pty_start(kittest::program(r.prog), r.args, o);
 }
 
-// The reader has taken the keyboard and waits for the pipe: what it made
-// of a first line is on the terminal (a table compiler shows its banner).
+// own_keys: under a lower-case name the terminal keeps its mode and keys.
+bool own_keys(const Reader& r) { return r.prog[0] >= 'a' && r.prog[0] <= 'z'; }
+
+// The reader has taken the keyboard (or, under a lower-case name, watches
+// the interrupt from its start) and waits for the pipe: what it made of a
+// first line is on the terminal (a table compiler shows its banner).
 void await_quiet(Quiet& q, const Reader& r) {
-  ASSERT_TRUE(kittest::pty_await_raw(q.p));
+  if (!own_keys(r)) {
+    ASSERT_TRUE(kittest::pty_await_raw(q.p));
+  }
   q.send(r.send);
   ASSERT_TRUE(kittest::pty_expect(q.p, r.table ? "share.\r\n\r\n" : r.shown)) << q.p.seen;
   kittest::pty_settle(q.p, 100);
@@ -92,16 +98,18 @@ TEST(QuietPipe, CtrlCEndsTheWaitWithTheReport) {
     size_t from = q.p.seen.size();
     kittest::pty_type(q.p, "\x03");
     EXPECT_EQ(kittest::pty_wait(q.p, 5000), r.ctrl_c) << "Ctrl-C during the wait was not seen";
-    EXPECT_EQ(q.p.seen.substr(from), r.report);
+    // The terminal that keeps its keys echoes the interrupt itself.
+    EXPECT_EQ(q.p.seen.substr(from), (own_keys(r) ? "^C" : "") + std::string(r.report));
     EXPECT_TRUE(kittest::pty_is_cooked(q.p));
   }
 }
 
 // Another key during the wait is dropped and the reading goes on; Ctrl-S
-// holds the input that comes meanwhile until the next key.
+// holds the input that comes meanwhile until the next key.  (Under a
+// lower-case name these keys are the terminal's, as a test below shows.)
 TEST(QuietPipe, CtrlSPausesTheWaitUntilTheNextKey) {
   for (const Reader& r : readers) {
-    if (r.table) continue;  // its lines show nothing until the end
+    if (r.table || own_keys(r)) continue;  // its lines show nothing until the end
     SCOPED_TRACE(r.prog);
     Quiet q;
     start_quiet(q, r);
@@ -128,6 +136,7 @@ TEST(QuietPipe, CtrlSPausesTheWaitUntilTheNextKey) {
 
 TEST(QuietPipe, CtrlSThenCtrlCEndsTheRun) {
   for (const Reader& r : readers) {
+    if (own_keys(r)) continue;
     SCOPED_TRACE(r.prog);
     Quiet q;
     start_quiet(q, r);
@@ -163,6 +172,44 @@ TEST(QuietPipe, AStopAndAContinueDuringTheWait) {
   kittest::pty_type(q.p, "\x03");
   EXPECT_EQ(kittest::pty_wait(q.p, 5000), 7);
   EXPECT_TRUE(kittest::pty_is_cooked(q.p));
+}
+
+// Under a lower-case name Ctrl-S and Ctrl-Q are the terminal's flow
+// control: the output stops at Ctrl-S, the reader never sees the key, and
+// Ctrl-Q lets the output on.  Ctrl-Z stops the reader during its wait with
+// the terminal as it was; brought back (fg) it waits on, reads on, and
+// Ctrl-C still ends it.
+TEST(QuietPipe, UnderALowerCaseNameTheTerminalKeepsItsKeys) {
+  for (const Reader& r : readers) {
+    if (r.table || !own_keys(r)) continue;
+    SCOPED_TRACE(r.prog);
+    Quiet q;
+    start_quiet(q, r, PtyOptions::Job::foreground);
+    await_quiet(q, r);
+    kittest::pty_type(q.p, "\x13");
+    kittest::pty_settle(q.p, 100);
+    size_t from = q.p.seen.size();
+    q.send(r.send);
+    kittest::pty_settle(q.p, 300);
+    EXPECT_EQ(q.p.seen.substr(from), "") << "Ctrl-S did not stop the output";
+    kittest::pty_type(q.p, "\x11");
+    ASSERT_TRUE(kittest::pty_expect(q.p, r.shown, from)) << q.p.seen.substr(from);
+    kittest::pty_settle(q.p, 100);
+    kittest::pty_type(q.p, "\x1a");
+    ASSERT_TRUE(kittest::pty_stopped(q.p));
+    EXPECT_TRUE(kittest::pty_is_cooked(q.p));
+    kittest::pty_signal(q.p, SIGCONT);
+    from = q.p.seen.size();
+    q.send(r.send);
+    ASSERT_TRUE(kittest::pty_expect(q.p, r.shown, from)) << q.p.seen.substr(from);
+    // The stand-in shell holds the pipe too: the run ends by Ctrl-C.
+    kittest::pty_settle(q.p, 100);
+    from = q.p.seen.size();
+    kittest::pty_type(q.p, "\x03");
+    EXPECT_EQ(kittest::pty_wait(q.p), r.ctrl_c);
+    EXPECT_EQ(q.p.seen.substr(from), std::string("^C") + r.report);
+    EXPECT_TRUE(kittest::pty_is_cooked(q.p));
+  }
 }
 
 // In the background the wait looks at no key (a read of one would stop it

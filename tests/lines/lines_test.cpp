@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pty.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -115,26 +114,6 @@ TEST(LowerCaseNames, ScrivaRoundTripIsWhatSedMakes) {
   kittest::RunResult sed = kittest::run("/bin/sed", {"3,4s/a/A/", dir + "/g.txt"});
   ASSERT_EQ(sed.code, 0);
   EXPECT_EQ(kittest::read_file(dir + "/f.txt"), sed.out);
-}
-
-TEST(LowerCaseNames, TheConsoleIsTheConsole) {
-  // Keys, echo, CR LF on the terminal, Ctrl-Z as the end and the exit
-  // report: under either name alike.
-  for (const char* keys : {"abc\r\x1a", "abc\rxy\x03"}) {
-    std::string seen[2];
-    int code[2];
-    for (int i = 0; i < 2; i++) {
-      kittest::Pty p = kittest::pty_start(kittest::program(i ? "trova" : "TROVA"), {"b"});
-      ASSERT_TRUE(kittest::pty_await_raw(p));
-      kittest::pty_type(p, "abc\r");
-      ASSERT_TRUE(kittest::pty_expect(p, "abc\r\nabc\r\n"));
-      kittest::pty_type(p, keys + 4);
-      code[i] = kittest::pty_wait(p);
-      seen[i] = p.seen;
-    }
-    EXPECT_EQ(seen[1], seen[0]);
-    EXPECT_EQ(code[1], code[0]);
-  }
 }
 
 }  // namespace
