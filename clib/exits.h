@@ -16,4 +16,8 @@ constexpr int EXIT_FAIL = 7;       // a usage, output or other fatal error, Ctrl
 constexpr int EXIT_MEMORY = 77;    // memory exhausted
 constexpr int EXIT_NO_ROOM = 255;  // too little memory at start (no report)
 
+// trova under its lower-case name answers as grep does.
+constexpr int EXIT_NO_LINE = 1;  // no line written: an answer, with no report
+constexpr int EXIT_TROUBLE = 2;  // a usage, pattern, file, input or output error
+
 }  // namespace clib

@@ -117,8 +117,8 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   // its LF text to begin with.
   set_lines(host_name(argc > 0 ? argv[0] : nullptr) ? Lines::lf : Lines::cr_lf);
   if (!enough_memory()) {
-    if (ed == Edition::first) exit(1);
-    host::exit(255);
+    if (ed == Edition::first) exit(EXIT_ZEMRA_MEMORY);
+    host::exit(EXIT_NO_ROOM);
   }
   host_words = static_cast<int16_t>(argc <= 1 ? 0 : argc - 1 > 0x7FFF ? 0x7FFF : argc - 1);
   char* tail = copy_tail(argc, argv);
@@ -145,19 +145,19 @@ void startup(Edition ed, int argc, char** argv, Main main_fn) {
   else host::take_keyboard();
   keyboard = own_keys ? host::break_watched() : host::keyboard_taken();
   main_fn(count, args);
-  exit(0);
+  exit(EXIT_DONE);
 }
 
 void stdopts(int16_t argc, char** argv, const char* usage) {
   if (lines() != Lines::lf || argc < 2) return;
   if (strcmp(argv[1], "--help") == 0) {
     fputs(usage, STDOUT);
-    exit(0);
+    exit(EXIT_DONE);
   }
   if (strcmp(argv[1], "--version") == 0) {
     fputs(lower_name, STDOUT);
     fputs(" (vasmkit) " KIT_VERSION "\n", STDOUT);
-    exit(0);
+    exit(EXIT_DONE);
   }
 }
 

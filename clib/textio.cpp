@@ -18,7 +18,7 @@ int16_t text_char(int16_t fd);
 int16_t console_act(int16_t c) {
   switch (c) {
     case CTRL_C:
-      exit(edition() == Edition::first ? 2 : 7);
+      exit(edition() == Edition::first ? EXIT_ZEMRA_BREAK : EXIT_FAIL);
     case '\r':
       echo("\r\n", 2);
       return c;

@@ -236,7 +236,7 @@ int16_t first_file(int16_t argc, char** argv, int16_t& stops) {
 
 [[noreturn]] void usage(const char* text) {
   clib::fputs(text, clib::STDERR);
-  clib::exit(7);
+  clib::exit(clib::EXIT_FAIL);
 }
 
 void prog_main(int16_t argc, char** argv) {

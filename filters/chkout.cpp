@@ -6,7 +6,7 @@
 
 namespace filters {
 
-int16_t trouble = 7;
+int16_t trouble = clib::EXIT_FAIL;
 
 void chkputs(const char* s, int16_t fd) { chkputn(s, std::strlen(s), fd); }
 

@@ -246,7 +246,7 @@ void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, USAGE_LF);
   clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
   bool lf = clib::lines() == clib::Lines::lf;
-  if (lf) filters::trouble = 2;
+  if (lf) filters::trouble = clib::EXIT_TROUBLE;
   int16_t at = take_pattern(argc, argv, lf);
   nllen = clib::lineout(clib::STDOUT, &nl);
   if (!lf) {
@@ -261,7 +261,7 @@ void prog_main(int16_t argc, char** argv) {
   filters::chkclose(clib::STDOUT);
   if (!read) clib::exit(filters::trouble);
   // No line found is an answer, not trouble: no report.
-  if (!found) clib::exit_quiet(1);
+  if (!found) clib::exit_quiet(clib::EXIT_NO_LINE);
 }
 
 }  // namespace

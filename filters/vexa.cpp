@@ -99,7 +99,7 @@ int16_t take_key(int16_t argc, char** argv, bool lf) {
   if (!lf && clib::hostargs() == 1 && keylen > 0) keylen = clib::gettail(key, KEYMAX);
   if (keylen < 1 || (key[0] == '-' && at == 1) || (!lf && clib::hostargs() > 1)) {
     clib::fputs(lf ? USAGE_LF : USAGE, clib::STDERR);
-    clib::exit(7);
+    clib::exit(clib::EXIT_FAIL);
   }
   return at;
 }

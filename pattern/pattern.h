@@ -6,7 +6,7 @@
 
 namespace pattern {
 
-// Results of the editor's commands and of the pattern routines.
+// Results of the pattern routines: done, failed, nothing found.
 constexpr int16_t ST_OK = 1;
 constexpr int16_t ST_ERR = -2;
 constexpr int16_t ST_END = -1;
@@ -70,7 +70,8 @@ int16_t escchar(const char* text, int16_t& i);
 int16_t charpos(const char* str, int16_t c);
 // chopnl: drops one trailing newline; returns the new length.
 int16_t chopnl(char* s);
-// fatal: msg and a newline on standard error, then exit code 7.
+// fatal: msg and a newline on standard error, then the end of a fatal
+// error (clib::EXIT_FAIL).
 [[noreturn]] void fatal(const char* msg);
 
 }  // namespace pattern

@@ -49,7 +49,7 @@ int16_t chopnl(char* s) {
 void fatal(const char* msg) {
   clib::fputs(msg, clib::STDERR);
   clib::fputc('\n', clib::STDERR);
-  clib::exit(7);
+  clib::exit(clib::EXIT_FAIL);
 }
 
 }  // namespace pattern

@@ -22,7 +22,7 @@ int16_t option(const char* a) {
   int16_t lower = clib::lines() == clib::Lines::lf;
   if (lower && a[1] == '-' && a[2] == 0) return 1;
   clib::fputs(lower ? LOWER_USAGE : "usage: SCRIVA [file] [-V]\n", clib::STDERR);
-  clib::exit(7);
+  clib::exit(clib::EXIT_FAIL);
 }
 
 // args: the options toggle verbose, the last other argument is the file.
@@ -109,7 +109,7 @@ int16_t stopkey() {
 void ckinput() {
   if (!clib::ferror(clib::STDIN)) return;
   clib::fputs("input error\n", clib::STDERR);
-  clib::exit(7);
+  clib::exit(clib::EXIT_FAIL);
 }
 
 // ckchanged: warns once about unwritten changes, or about a buffer that
@@ -192,11 +192,11 @@ void prog_main(int16_t argc, char** argv) {
   // is still held.
   if (clib::write(clib::STDOUT, "", 0) == -1 || clib::fclose(clib::STDOUT) == clib::ERR) {
     clib::fputs("output error\n", clib::STDERR);
-    clib::exit(7);
+    clib::exit(clib::EXIT_FAIL);
   }
   // A caller must learn that the text it asked to save was not saved, and
   // a script that any of its commands failed.
-  if (unsaved || (failed && !clib::iscons(clib::STDIN))) clib::exit(7);
+  if (unsaved || (failed && !clib::iscons(clib::STDIN))) clib::exit(clib::EXIT_FAIL);
 }
 
 }  // namespace scriva

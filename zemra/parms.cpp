@@ -81,7 +81,7 @@ void option(const char* arg) {
 void usage() {
   if (host_names()) {
     vasm::eput(USAGE);  // the --help text, its newline included
-    clib::exit(10);
+    clib::exit(clib::EXIT_ZEMRA_FATAL);
   }
   vasm::error("Usage: ZEMRA [-#] [-O] [-L] [table]");
 }
