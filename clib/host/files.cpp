@@ -182,24 +182,40 @@ int16_t close(int16_t h) {
   return closed && !failed ? 0 : -1;
 }
 
-int16_t devinfo(int16_t h) {
+namespace {
+
+// mode_of: the host's file type of what h stands on, S_IFCHR for the
+// runtime's own devices; false when h is not open or cannot be looked at.
+bool mode_of(int16_t h, mode_t* mode, int* os) {
   Slot* s = slot(h);
-  if (!s) return -1;
-  if (s->kind == Kind::nulldev) return DEV_DEVICE;
+  if (!s) return false;
+  *os = s->os;
+  if (s->kind == Kind::nulldev) {
+    *mode = S_IFCHR;
+    return true;
+  }
   struct stat st;
-  if (::fstat(s->os, &st) != 0) return -1;
-  if (!S_ISCHR(st.st_mode)) return 0;
-  return ::isatty(s->os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
+  if (::fstat(s->os, &st) != 0) return false;
+  *mode = st.st_mode & S_IFMT;
+  return true;
+}
+
+}  // namespace
+
+int16_t devinfo(int16_t h) {
+  mode_t mode;
+  int os;
+  if (!mode_of(h, &mode, &os)) return -1;
+  if (!S_ISCHR(mode)) return 0;
+  return os >= 0 && ::isatty(os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
 }
 
 int16_t fileinfo(int16_t h) {
-  Slot* s = slot(h);
-  if (!s) return -1;
-  if (s->kind == Kind::nulldev) return NAME_DEVICE;
-  struct stat st;
-  if (::fstat(s->os, &st) != 0) return -1;
-  if (S_ISREG(st.st_mode)) return NAME_FILE;
-  return S_ISDIR(st.st_mode) ? NAME_DIR : NAME_DEVICE;
+  mode_t mode;
+  int os;
+  if (!mode_of(h, &mode, &os)) return -1;
+  if (S_ISREG(mode)) return NAME_FILE;
+  return S_ISDIR(mode) ? NAME_DIR : NAME_DEVICE;
 }
 
 int16_t same_file(int16_t h, const char* name) {
