@@ -117,7 +117,7 @@ void reset(Handle* h, uint8_t state, Use use) {
   h->use = use;
   h->short_fill = false;
   h->next = h->end = 0;
-  h->ahead = -1;
+  h->given_back = -1;
 }
 
 }  // namespace
@@ -142,8 +142,8 @@ void flush_all() {
 int16_t fetch_slow(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
-  if (int16_t c = h->ahead; c >= 0 || c == KEPT_END) {
-    h->ahead = -1;
+  if (int16_t c = h->given_back; c >= 0 || c == KEPT_END) {
+    h->given_back = -1;
     if (c == KEPT_END) h->state |= F_EOF;
     return c < 0 ? -1 : c;
   }

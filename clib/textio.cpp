@@ -39,19 +39,19 @@ int16_t console_act(int16_t c) {
   }
 }
 
-int16_t stored = 0;  // characters the last get_line stored
+int16_t line_stored = 0;  // characters the last get_line line_stored
 
 // keep_end: under a lower-case name, the end typed at a terminal (Ctrl-D)
 // that ended a line without its line end ends the input too, as the next
 // read's end, so that it need not be typed again.
 void keep_end(int16_t fd) {
   Handle& h = handles[fd];
-  if (lines() == Lines::lf && h.use == Use::unbuffered && iscons(fd) && !cut_pending()) h.ahead = KEPT_END;
+  if (lines() == Lines::lf && h.use == Use::unbuffered && iscons(fd) && !cut_pending()) h.given_back = KEPT_END;
 }
 
 // get_line: fgets and gets; keep_nl stores the newline.
 char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
-  stored = 0;
+  line_stored = 0;
   if (!s || size < 1) return nullptr;
   int16_t i = 0;
   while (i < size - 1) {
@@ -69,7 +69,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     int16_t c = text_char(fd);
     if (c == ENDFILE) {
       s[i] = 0;
-      stored = i;
+      line_stored = i;
       if (i) keep_end(fd);
       return i ? s : nullptr;
     }
@@ -84,7 +84,7 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     s[i++] = static_cast<char>(c);
   }
   s[i] = 0;
-  stored = i;
+  line_stored = i;
   return s;
 }
 
@@ -97,7 +97,7 @@ namespace rt {
 void unfetch(int16_t fd, int16_t c) {
   Handle& h = handles[fd];
   if (h.use == Use::input && h.next > 0) h.next--;
-  else h.ahead = c;
+  else h.given_back = c;
 }
 
 }  // namespace rt
@@ -198,7 +198,7 @@ char* fgets(char* s, int16_t size, int16_t fd) { return get_line(s, size, fd, tr
 
 char* gets(char* s) { return get_line(s, 32767, STDIN, false); }
 
-int16_t fgetslen() { return stored; }
+int16_t fgetslen() { return line_stored; }
 
 int16_t putc(int16_t c, int16_t fd) { return fputc(c, fd); }
 

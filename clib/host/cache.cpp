@@ -31,7 +31,7 @@ Slot slots[NHANDLES] = {
 
 namespace {
 
-int16_t dirty = -1;  // the one handle holding bytes, or -1
+int16_t holder = -1;  // the one handle holding bytes, or -1
 volatile std::sig_atomic_t writing = 0;  // write_out is under way
 
 // hold: adds bytes to those s holds.  The count grows only once they are in
@@ -69,21 +69,21 @@ bool same_file(const Slot& a, const Slot& b) {
 }
 
 // After a refusal the host is not asked again until a buffer is given back.
-bool refused = false;
+bool out_of_memory = false;
 
 // take_buffer: a cache buffer, or nullptr when the host has no memory to
 // spare; the handle then goes without, its transfers straight to the host.
 // Not new, not even its nothrow form: that one throws inside, and with no
 // memory for the exception either the process would end.
 char* take_buffer() {
-  char* b = refused ? nullptr : static_cast<char*>(std::malloc(CACHE_SIZE));
-  refused = b == nullptr;
+  char* b = out_of_memory ? nullptr : static_cast<char*>(std::malloc(CACHE_SIZE));
+  out_of_memory = b == nullptr;
   return b;
 }
 
 // give_back: a buffer (or none) back to the host.
 void give_back(char* b) {
-  if (b) refused = false;
+  if (b) out_of_memory = false;
   std::free(b);
 }
 
@@ -163,11 +163,11 @@ Slot* slot(int16_t h) {
 }
 
 void write_out() {
-  if (dirty < 0) return;
+  if (holder < 0) return;
   writing = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  Slot& s = slots[dirty];
-  dirty = -1;
+  Slot& s = slots[holder];
+  holder = -1;
   uint32_t n = s.hlen;
   s.hlen = 0;
   if (!os_write(s.os, s.held, n)) s.write_error = true;
@@ -182,8 +182,8 @@ void restart_readers(Slot& s) {
 }
 
 void write_out_at_signal() {
-  if (dirty < 0 || writing) return;
-  const Slot& s = slots[dirty];
+  if (holder < 0 || writing) return;
+  const Slot& s = slots[holder];
   os_write(s.os, s.held, s.hlen);
 }
 
@@ -208,7 +208,7 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
   if (cached && !s->ahead) s->ahead = take_buffer();
   cached = cached && s->ahead;
   // Bytes held for this very file go out first, so that the read sees them.
-  if (dirty >= 0 && same_file(slots[dirty], *s)) write_out();
+  if (holder >= 0 && same_file(slots[holder], *s)) write_out();
   // A regular file gives n bytes unless its data ends first.  A pipe, a
   // socket or a device hands over what has arrived, waiting only while
   // nothing has: its writer may be waiting for an answer to those bytes.
@@ -275,7 +275,7 @@ bool to_terminal(Slot& s, const char* buf, uint16_t n) {
 // failed since (the holding handle has had its read-ahead dropped); false
 // when the long way must be taken.
 bool join(int16_t h, const char* buf, uint16_t n) {
-  if (h != dirty || n >= DIRECT_SIZE || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
+  if (h != holder || n >= DIRECT_SIZE || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
   hold(slots[h], buf, n);
   return true;
 }
@@ -287,7 +287,7 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
   if (s->kind == Kind::nulldev) return 0;
-  if (dirty != h) write_out();
+  if (holder != h) write_out();
   classify(*s);
   if (take_failure(s->write_error)) return -1;  // held bytes of this handle were lost
   if (s->cache == Cache::term) return to_terminal(*s, buf, n) ? 0 : -1;
@@ -312,7 +312,7 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   }
   hold(*s, buf, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  dirty = h;
+  holder = h;
   return 0;
 }
 
@@ -342,7 +342,7 @@ bool flows(int16_t h) {
 int16_t commit(int16_t h) {
   Slot* s = slot(h);
   if (!s) return -1;
-  if (dirty == h) write_out();
+  if (holder == h) write_out();
   return take_failure(s->write_error) ? -1 : 0;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 int kbd = -1;  // descriptor of the keyboard, -1 while not taken
 struct termios saved;
-volatile std::sig_atomic_t changed = 0;  // the terminal is in key mode
+volatile std::sig_atomic_t in_key_mode = 0;  // the terminal is in key mode
 // The program is in the terminal's foreground: it may set the mode and
 // look at the keys.  In the background either would stop it.
 volatile std::sig_atomic_t front = 0;
@@ -65,9 +65,9 @@ bool set_mode(const struct termios& t) {
 }
 
 void restore_mode() {
-  if (changed) {
+  if (in_key_mode) {
     set_mode(saved);
-    changed = 0;
+    in_key_mode = 0;
   }
 }
 
@@ -79,14 +79,14 @@ void key_mode() {
   front = foreground();
   if (!front) return;
   struct termios t;
-  if (!changed && ::tcgetattr(kbd, &saved) != 0) return;
+  if (!in_key_mode && ::tcgetattr(kbd, &saved) != 0) return;
   t = saved;
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   t.c_oflag &= ~OPOST;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (set_mode(t)) changed = 1;
+  if (set_mode(t)) in_key_mode = 1;
 }
 
 // A stop gives the terminal back first; going on takes the key mode again
@@ -118,7 +118,7 @@ void on_continue(int) {
     if (foreground()) {
       key_mode();
     } else {
-      changed = 0;  // stopped in key mode, now in the background
+      in_key_mode = 0;  // stopped in key mode, now in the background
       front = 0;
     }
   }

@@ -24,7 +24,7 @@ enum class Use : uint8_t { unbuffered, empty, input, output };
 constexpr uint16_t DEFAULT_BUF = 32;
 constexpr uint16_t HOST_PIECE = 512;
 
-// KEPT_END: in ahead, an end of the input that ended a line is the end of
+// KEPT_END: in given_back, an end of the input that ended a line is the end of
 // the next read too.
 constexpr int16_t KEPT_END = -2;
 
@@ -37,7 +37,7 @@ struct Handle {
   uint16_t size;
   uint16_t next;    // input: next byte to hand out; output: bytes held
   uint16_t end;     // input: end of the valid data
-  int16_t ahead;    // unbuffered: a byte text reading gave back, KEPT_END, or -1
+  int16_t given_back;  // unbuffered: a byte text reading gave back, KEPT_END, or -1
 };
 
 extern std::array<Handle, NHANDLES> handles;
