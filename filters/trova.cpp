@@ -92,19 +92,21 @@ int32_t piece_at(int32_t s, int32_t q, int32_t n) {
   return base + (q - base) / PIECE * PIECE;
 }
 
-// skip: the pieces of block[s..e), none of which matches.
-void skip(int32_t s, int32_t e) {
+// pass_unmatched: the pieces of block[s..e), none of which matches (written
+// only when inverted).
+void pass_unmatched(int32_t s, int32_t e) {
   if (!invert) return;
   for (int32_t next = e; s < e; s = next) put(block + s, piece_end(s, e, next) - s);
 }
 
-// sift: the pieces that the plain text block[s..n) completes; returns where
-// the unfinished one starts.  Only the pieces around the needle can match.
-int32_t sift(int32_t s, int32_t n) {
+// select_block: the pieces that the plain text block[s..n) completes;
+// returns where the unfinished one starts.  Only the pieces around the
+// needle can match.
+int32_t select_block(int32_t s, int32_t n) {
   while (s < n) {
     int32_t q = pattern::seek(block + s, n - s, pat);
     int32_t p = piece_at(s, q < 0 ? n : s + q, n);
-    skip(s, p);
+    pass_unmatched(s, p);
     int32_t next = n, e = p < n ? piece_end(p, n, next) : -1;
     if (e < 0) return p;
     if (pattern::matchtext(block + p, static_cast<int16_t>(e - p), pat) != invert) put(block + p, e - p);
@@ -113,8 +115,8 @@ int32_t sift(int32_t s, int32_t n) {
   return s;
 }
 
-// answer: writes the piece text[0..n) when it is to be copied.
-void answer(const char* text, int32_t n) {
+// select_piece: writes the piece text[0..n) when it is to be copied.
+void select_piece(const char* text, int32_t n) {
   if (pattern::matchtext(text, static_cast<int16_t>(n), pat) != invert) put(text, n);
 }
 
@@ -135,7 +137,7 @@ int32_t by_spans(int32_t n) {
       i += width ? width : 1;
       if (c == clib::ENDFILE && len == 0) return -1;
       if (c == clib::ENDFILE || c == '\n') {
-        answer(line, len);
+        select_piece(line, len);
         len = 0;
         continue;
       }
@@ -143,7 +145,7 @@ int32_t by_spans(int32_t n) {
       line[len++] = static_cast<char>(c);
     }
     if (len == PIECE) {
-      answer(line, len);
+      select_piece(line, len);
       len = 0;
     }
   }
@@ -172,7 +174,7 @@ void by_blocks() {
         // character.
         width = 0;
         int32_t from = held == 0 && clib::textstop(block, static_cast<uint16_t>(n), &width) < clib::ENDFILE ? width : 0;
-        int32_t s = sift(from, n);
+        int32_t s = select_block(from, n);
         held = n - s;
         std::memmove(block, block + s, static_cast<size_t>(held));
       } else {
@@ -192,7 +194,7 @@ void by_blocks() {
     int16_t len = clib::strlen(line);
     after_end = got_line != nullptr && len > 0 && line[len - 1] == '\n';
     pattern::chopnl(line);
-    answer(line, clib::strlen(line));
+    select_piece(line, clib::strlen(line));
   }
   flush();
 }
