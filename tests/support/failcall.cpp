@@ -37,10 +37,10 @@ long any_seen = 0;
 
 void load() {
   nrules = 0;
-  const char* spec = std::getenv("KIT_FAILCALL");
-  if (!spec) return;
+  const char* given = std::getenv("KIT_FAILCALL");
+  if (!given) return;
   char buf[2048];
-  std::snprintf(buf, sizeof buf, "%s", spec);
+  std::snprintf(buf, sizeof buf, "%s", given);
   for (char* save = nullptr; char* r = strtok_r(nrules ? nullptr : buf, ",", &save);) {
     if (nrules == 8) break;
     Rule& x = rules[nrules];
