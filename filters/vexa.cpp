@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "clib/bytescan.h"
 #include "clib/clib.h"
 #include "filters/chkout.h"
 #include "filters/inputs.h"
@@ -27,7 +28,7 @@ const char* const USAGE_LF = "usage: vexa key [file]...\n";
 // combine: b[0..n) exclusive-or k[0..n), sixty-four bytes at a time,
 // then eight.
 void combine(char* b, const char* k, uint16_t n) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  using clib::scan::bytes16;
   uint16_t p = 0;
   for (; p + 64 <= n; p = static_cast<uint16_t>(p + 64)) {
     bytes16 x0, x1, x2, x3, y0, y1, y2, y3;
