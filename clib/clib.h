@@ -109,7 +109,7 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n);
 // fill decides (the byte stays in the buffer; 0 when it is all there is).
 // textspan: how many bytes from b[0] read as themselves before the first
 // that is, or may be, a line end, part of one, dropped or the end mark.
-// textstop: what the bytes at b[0] (n >= 1) give: a character, the newline
+// textdecode: what the bytes at b[0] (n >= 1) give: a character, the newline
 // ('\n'), ENDFILE for the end mark (reading goes on after it) or a value
 // below ENDFILE for bytes that give no character; *width the bytes taken,
 // 0 when n is too short to tell (the result is then what the bytes give
@@ -130,7 +130,7 @@ enum class Lines : uint8_t { cr_lf, lf };
 Lines lines();
 uint16_t textrun(int16_t fd, char* buf, uint16_t n);
 uint16_t textspan(const char* b, uint16_t n);
-int16_t textstop(const char* b, uint16_t n, uint16_t* width);
+int16_t textdecode(const char* b, uint16_t n, uint16_t* width);
 uint64_t textmask(const char* b);
 bool textplain(const char* b, uint16_t n, bool after_end);
 uint16_t lineend(const char* b, uint16_t n, uint16_t* width);

@@ -51,8 +51,8 @@ int32_t host_read(int16_t fd, char* dst, uint16_t n) {
 // or a device reads short whenever its writer is slower than the reader,
 // so there only an empty read is the end.
 uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
-  bool flows = host::flows(fd);
-  if (flows) flush_all();
+  bool waits = host::may_wait(fd);
+  if (waits) flush_all();
   int32_t r = host_read(fd, dst, room);
   if (r == CUT) return 0;  // no end: the next fill asks again
   if (r < 0) {
@@ -60,7 +60,7 @@ uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
     h->short_fill = true;
     return 0;
   }
-  if (r < room && (r == 0 || !flows)) h->short_fill = true;
+  if (r < room && (r == 0 || !waits)) h->short_fill = true;
   return static_cast<uint16_t>(r);
 }
 

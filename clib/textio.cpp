@@ -128,7 +128,7 @@ int16_t text_char(int16_t fd) {
       handles[fd].state |= F_EOF;
       return ENDFILE;
     }
-    if (r != NOCHAR) return r;
+    if (r != DROPPED) return r;
   }
 }
 
@@ -180,10 +180,10 @@ uint16_t textheld(int16_t fd, char* buf, uint16_t n) {
     if (k) delivered = h->next;
     if (got == n || h->next == h->end) break;
     uint16_t width;
-    int16_t c = textstop(h->buf + h->next, static_cast<uint16_t>(h->end - h->next), &width);
+    int16_t c = textdecode(h->buf + h->next, static_cast<uint16_t>(h->end - h->next), &width);
     if (c == ENDFILE || width == 0) break;
     h->next = static_cast<uint16_t>(h->next + width);
-    if (c != NOCHAR) {
+    if (c != DROPPED) {
       buf[got++] = static_cast<char>(c);
       delivered = h->next;
     }

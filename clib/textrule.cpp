@@ -35,7 +35,7 @@ int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width) {
     return '\n';
   }
   if (c == '\r') return '\n';
-  if (c == '\n') return NOCHAR;
+  if (c == '\n') return DROPPED;
   if (c == CTRL_Z) return ENDFILE;
   return c;
 }
@@ -61,7 +61,7 @@ uint16_t textspan(const char* b, uint16_t n) {
       [](unsigned char c) { return c == '\r' || c == '\n' || c == CTRL_Z; });
 }
 
-int16_t textstop(const char* b, uint16_t n, uint16_t* width) { return stop_in(rule, b, n, width); }
+int16_t textdecode(const char* b, uint16_t n, uint16_t* width) { return stop_in(rule, b, n, width); }
 
 uint64_t textmask(const char* b) {
   if (rule == Lines::lf) return scan::mask64(b, [](scan::bytes16 x) { return (x == '\r') | (x == '\n'); });
@@ -126,7 +126,7 @@ uint16_t textrun(int16_t fd, char* buf, uint16_t n) {
   uint16_t k = readheld(fd, buf, n);
   uint16_t width = 1;
   // A line end that the next fill decides stays in the buffer.
-  if (k && h->next == h->end) textstop(buf + k - 1, 1, &width);
+  if (k && h->next == h->end) textdecode(buf + k - 1, 1, &width);
   if (width == 0) {
     h->next--;
     k--;

@@ -157,7 +157,7 @@ bool expand(uint16_t n) {
         continue;
       }
       uint16_t width;
-      int16_t ch = clib::textstop(b + k, static_cast<uint16_t>(n - i - k), &width);
+      int16_t ch = clib::textdecode(b + k, static_cast<uint16_t>(n - i - k), &width);
       if (ch == clib::ENDFILE) {
         col = c;
         put(m);

@@ -133,7 +133,7 @@ int32_t by_spans(int32_t n) {
     i += k;
     if (len < PIECE && i < n) {
       uint16_t width;
-      int16_t c = clib::textstop(block + i, static_cast<uint16_t>(n - i), &width);
+      int16_t c = clib::textdecode(block + i, static_cast<uint16_t>(n - i), &width);
       i += width ? width : 1;
       if (c == clib::ENDFILE && len == 0) return -1;
       if (c == clib::ENDFILE || c == '\n') {
@@ -173,7 +173,7 @@ void by_blocks() {
         // The bytes of a line end that the last block began give no
         // character.
         width = 0;
-        int32_t from = held == 0 && clib::textstop(block, static_cast<uint16_t>(n), &width) < clib::ENDFILE ? width : 0;
+        int32_t from = held == 0 && clib::textdecode(block, static_cast<uint16_t>(n), &width) < clib::ENDFILE ? width : 0;
         int32_t s = select_block(from, n);
         held = n - s;
         std::memmove(block, block + s, static_cast<size_t>(held));

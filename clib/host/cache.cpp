@@ -332,7 +332,7 @@ int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {
   return 0;
 }
 
-bool flows(int16_t h) {
+bool may_wait(int16_t h) {
   Slot* s = slot(h);
   if (!s || s->kind != Kind::file) return false;
   classify(*s);

@@ -44,8 +44,8 @@ int16_t close(int16_t h);
 // the caller deals with before it reads again.
 constexpr int32_t KEY_WAITING = -2;
 int32_t read(int16_t h, char* buf, uint16_t n);
-// flows: h is a pipe, a socket or a device, whose short read is no end.
-bool flows(int16_t h);
+// may_wait: h is a pipe, a socket or a device, whose short read is no end.
+bool may_wait(int16_t h);
 int16_t write(int16_t h, const char* buf, uint16_t n);  // 0: all written
 // write_run: n bytes as writes of piece bytes each (the last one maybe
 // shorter) would go: where writes are held (everything but a terminal)

@@ -2,7 +2,7 @@
 // ends a line, an LF is dropped and Ctrl-Z ends; under the lower-case names
 // an LF ends a line, a CR just before it goes with it and every other byte
 // is a character.  Each row is read through fgetc, fgets and the filters'
-// calls (textrun, textspan, textstop), which must agree, and the lines read
+// calls (textrun, textspan, textdecode), which must agree, and the lines read
 // are written back with fputs.
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ std::string chars_by_runs(const std::string& path) {
       i = static_cast<uint16_t>(i + k);
       if (i == n) break;
       uint16_t width;
-      int16_t c = clib::textstop(run + i, static_cast<uint16_t>(n - i), &width);
+      int16_t c = clib::textdecode(run + i, static_cast<uint16_t>(n - i), &width);
       EXPECT_GT(width, 0) << "a run ends inside a line end";
       i = static_cast<uint16_t>(i + (width ? width : 1));
       if (c >= 0) got.push_back(static_cast<char>(c));
