@@ -64,7 +64,6 @@ uint16_t fill_into(int16_t fd, Handle* h, char* dst, uint16_t room) {
   return static_cast<uint16_t>(r);
 }
 
-// fill: fills a buffer; the number of bytes now in it.
 uint16_t fill(int16_t fd, Handle* h) {
   uint16_t got = fill_into(fd, h, h->buf, h->size);
   h->next = 0;

@@ -58,7 +58,6 @@ void classify(Slot& s) {
   }
 }
 
-// holds: writes to s are held.
 bool holds(const Slot& s) {
   return s.cache == Cache::file || s.cache == Cache::flow || s.cache == Cache::device;
 }
@@ -81,7 +80,8 @@ char* take_buffer() {
   return b;
 }
 
-// give_back: a buffer (or none) back to the host.
+// give_back: a buffer (or none) back to the host, which may then have
+// memory for the next handle that asks.
 void give_back(char* b) {
   if (b) out_of_memory = false;
   std::free(b);
@@ -171,6 +171,8 @@ void write_out() {
   uint32_t n = s.hlen;
   s.hlen = 0;
   if (!os_write(s.os, s.held, n)) s.write_error = true;
+  // The bytes are out before the flag says so: a signal handler that comes
+  // in between must not write them a second time.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   writing = 0;
   drop_others_ahead(s);
@@ -311,6 +313,8 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
     return done ? 0 : -1;
   }
   hold(*s, buf, n);
+  // The bytes are held before the handle is named as holding them, for a
+  // signal handler that writes out the holder's bytes.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   holder = h;
   return 0;
