@@ -95,11 +95,19 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // raw reads of one byte each would take them; 0 when the buffer holds none
 // (then read as usual).  It never calls the host.
 uint16_t readheld(int16_t fd, char* buf, uint16_t n);
-// textheld: up to n characters of fd's input already in its buffer, as
-// fgetc would give them one by one, stopping before an end mark or a line
-// end that the next fill decides; the number stored, 0 when none could be
-// taken (then read as usual).  It never calls the host.
-uint16_t textheld(int16_t fd, char* buf, uint16_t n);
+// textline: the text of the bytes b[0..n) into out, at most room
+// characters, as fgetc would give them, through the first line end (stored
+// as '\n').  chars: the characters stored; bytes: the bytes taken, through
+// the last that gave a character (bytes after it that give none stay, as
+// fgetc leaves them), or up to the end mark; stop: '\n' after a line end,
+// ENDFILE before the end mark, else 0 (room or bytes ran out, or the next bytes decide).  The one
+// decoding loop of the text rule: the runtime's line reading and the
+// filters' blocks both read through it.
+struct TextLine {
+  uint16_t chars, bytes;
+  int16_t stop;
+};
+TextLine textline(const char* b, uint16_t n, char* out, uint16_t room);
 // The text of files and pipes.  Under the upper-case names a CR ends a
 // line, an LF is dropped and Ctrl-Z ends the input, and a newline is
 // written CR LF; lines() tells which convention the program runs under.

@@ -58,12 +58,14 @@ char* get_line(char* s, int16_t size, int16_t fd, bool keep_nl) {
     // Plain bytes straight from the buffer (a buffered handle is never the
     // console); the rest as fgetc gives them.
     if (Handle* h = buffered_input(fd)) {
-      uint16_t room = static_cast<uint16_t>(size - 1 - i);
-      uint16_t have = static_cast<uint16_t>(h->end - h->next);
-      uint16_t k = textspan(h->buf + h->next, have < room ? have : room);
-      std::memcpy(s + i, h->buf + h->next, k);
-      i = static_cast<int16_t>(i + k);
-      h->next = static_cast<uint16_t>(h->next + k);
+      TextLine r = textline(h->buf + h->next, static_cast<uint16_t>(h->end - h->next), s + i,
+                            static_cast<uint16_t>(size - 1 - i));
+      i = static_cast<int16_t>(i + r.chars);
+      h->next = static_cast<uint16_t>(h->next + r.bytes);
+      if (r.stop == '\n') {
+        if (!keep_nl) i--;
+        break;
+      }
       if (i >= size - 1) break;
     }
     int16_t c = text_char(fd);
@@ -109,18 +111,18 @@ int16_t text_char(int16_t fd) {
   for (;;) {
     int16_t c = fetch(fd);
     if (c < 0) return ENDFILE;
-    bool cons = handles[fd].cons == Cons::yes && keyed(fd);
-    if (cons) c = console_act(c);
+    // The console read as keys acts on them first; it is keyed only under
+    // the CR LF rule, which then reads its keys as it reads files.
+    if (handles[fd].cons == Cons::yes && keyed(fd)) c = console_act(c);
     char b[2] = {static_cast<char>(c), 0};
     uint16_t width;
-    Lines l = cons ? Lines::cr_lf : lines();
-    int16_t r = stop_in(l, b, 1, &width);
+    int16_t r = textdecode(b, 1, &width);
     if (width == 0) {
       // The next byte decides; the end of the input decides too.
       int16_t d = fetch(fd);
       if (d >= 0) {
         b[1] = static_cast<char>(d);
-        r = stop_in(l, b, 2, &width);
+        r = textdecode(b, 2, &width);
         if (width < 2) unfetch(fd, d);
       }
     }
@@ -156,41 +158,13 @@ int16_t fgetc_slow(int16_t fd) {
 
 int16_t fputc_slow(int16_t c, int16_t fd) {
   char b = static_cast<char>(c);
-  std::string_view nl = c == '\n' ? newline(fd) : std::string_view(&b, 1);
+  std::string_view nl = c == '\n' ? newline() : std::string_view(&b, 1);
   int16_t r = put_bytes(fd, nl.data(), static_cast<uint16_t>(nl.size()));
   if (static_cast<uint16_t>(fd) < NHANDLES) open_window(fd);
   return r == 0 ? c : -1;
 }
 
 }  // namespace rt
-
-uint16_t textheld(int16_t fd, char* buf, uint16_t n) {
-  uint16_t got = 0;
-  Handle* h = buffered_input(fd);
-  if (!h) return 0;
-  // Bytes that give no character are taken only on the way to a character
-  // delivered after them, as fgetc takes them; those at the end stay.
-  uint16_t delivered = h->next;
-  while (got < n && h->next < h->end) {
-    uint16_t room = static_cast<uint16_t>(n - got), have = static_cast<uint16_t>(h->end - h->next);
-    uint16_t k = textspan(h->buf + h->next, have < room ? have : room);
-    std::memcpy(buf + got, h->buf + h->next, k);
-    got = static_cast<uint16_t>(got + k);
-    h->next = static_cast<uint16_t>(h->next + k);
-    if (k) delivered = h->next;
-    if (got == n || h->next == h->end) break;
-    uint16_t width;
-    int16_t c = textdecode(h->buf + h->next, static_cast<uint16_t>(h->end - h->next), &width);
-    if (c == ENDFILE || width == 0) break;
-    h->next = static_cast<uint16_t>(h->next + width);
-    if (c != DROPPED) {
-      buf[got++] = static_cast<char>(c);
-      delivered = h->next;
-    }
-  }
-  h->next = delivered;
-  return got;
-}
 
 int16_t getc(int16_t fd) { return fgetc(fd); }
 

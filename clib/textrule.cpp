@@ -21,30 +21,11 @@ namespace rt {
 
 void set_lines(Lines l) { rule = l; }
 
-int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width) {
-  auto c = static_cast<unsigned char>(b[0]);
-  *width = 1;
-  if (l == Lines::lf) {
-    if (c != '\r') return c;
-    if (n < 2) {
-      *width = 0;
-      return c;
-    }
-    if (b[1] != '\n') return c;
-    *width = 2;
-    return '\n';
-  }
-  if (c == '\r') return '\n';
-  if (c == '\n') return DROPPED;
-  if (c == CTRL_Z) return ENDFILE;
-  return c;
-}
-
-std::string_view newline(int16_t fd) {
-  // The console in key mode keeps CR LF, so that its lines do not step
-  // down; a terminal left in its own mode makes LF a new line itself.
-  if (rule == Lines::cr_lf || keyed(fd)) return "\r\n";
-  return "\n";
+std::string_view newline() {
+  // The console in key mode (under the upper-case names, whose rule is
+  // CR LF) keeps CR LF; a terminal left in its own mode makes LF a new line
+  // itself.
+  return rule == Lines::cr_lf ? "\r\n" : "\n";
 }
 
 }  // namespace rt
@@ -61,7 +42,24 @@ uint16_t textspan(const char* b, uint16_t n) {
       [](unsigned char c) { return c == '\r' || c == '\n' || c == CTRL_Z; });
 }
 
-int16_t textdecode(const char* b, uint16_t n, uint16_t* width) { return stop_in(rule, b, n, width); }
+int16_t textdecode(const char* b, uint16_t n, uint16_t* width) {
+  auto c = static_cast<unsigned char>(b[0]);
+  *width = 1;
+  if (rule == Lines::lf) {
+    if (c != '\r') return c;
+    if (n < 2) {
+      *width = 0;
+      return c;
+    }
+    if (b[1] != '\n') return c;
+    *width = 2;
+    return '\n';
+  }
+  if (c == '\r') return '\n';
+  if (c == '\n') return DROPPED;
+  if (c == CTRL_Z) return ENDFILE;
+  return c;
+}
 
 uint64_t textmask(const char* b) {
   if (rule == Lines::lf) return scan::mask64(b, [](scan::bytes16 x) { return (x == '\r') | (x == '\n'); });
@@ -120,6 +118,36 @@ uint16_t linestart(const char* b, uint16_t q, uint16_t n) {
   return base;
 }
 
+TextLine textline(const char* b, uint16_t n, char* out, uint16_t room) {
+  TextLine r{0, 0, 0};
+  for (uint16_t at = 0; r.chars < room && at < n;) {
+    uint16_t left = static_cast<uint16_t>(n - at), space = static_cast<uint16_t>(room - r.chars);
+    uint16_t k = textspan(b + at, left < space ? left : space);
+    std::memcpy(out + r.chars, b + at, k);
+    r.chars = static_cast<uint16_t>(r.chars + k);
+    at = static_cast<uint16_t>(at + k);
+    if (k) r.bytes = at;
+    if (r.chars == room || at == n) break;
+    uint16_t width;
+    int16_t c = textdecode(b + at, static_cast<uint16_t>(n - at), &width);
+    if (c == ENDFILE) {
+      r.bytes = at;  // up to the mark, which reading passes next
+      r.stop = ENDFILE;
+      break;
+    }
+    if (width == 0) break;
+    at = static_cast<uint16_t>(at + width);
+    if (c == DROPPED) continue;
+    out[r.chars++] = static_cast<char>(c);
+    r.bytes = at;
+    if (c == '\n') {
+      r.stop = '\n';
+      break;
+    }
+  }
+  return r;
+}
+
 uint16_t textrun(int16_t fd, char* buf, uint16_t n) {
   Handle* h = buffered_input(fd);
   if (!h) return 0;
@@ -134,8 +162,8 @@ uint16_t textrun(int16_t fd, char* buf, uint16_t n) {
   return k;
 }
 
-uint16_t lineout(int16_t fd, const char** bytes) {
-  std::string_view nl = newline(fd);
+uint16_t lineout(int16_t, const char** bytes) {
+  std::string_view nl = newline();
   *bytes = nl.data();
   return static_cast<uint16_t>(nl.size());
 }
@@ -143,7 +171,7 @@ uint16_t lineout(int16_t fd, const char** bytes) {
 int16_t textwrite(int16_t fd, const char* b, uint16_t n) {
   Handle* h = open_handle(fd);
   if (!h) return -1;
-  std::string_view nl = newline(fd);
+  std::string_view nl = newline();
   int16_t r = 0;
   if (nl == "\n") {
     r = put_bytes(fd, b, n);

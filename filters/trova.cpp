@@ -126,27 +126,22 @@ void select_piece(const char* text, int32_t n) {
 int32_t by_spans(int32_t n) {
   int32_t len = 0;
   for (int32_t i = 0; i < n;) {
-    auto room = static_cast<uint16_t>(n - i < PIECE - len ? n - i : PIECE - len);
-    uint16_t k = clib::textspan(block + i, room);
-    std::memcpy(line + len, block + i, k);
-    len += k;
-    i += k;
-    if (len < PIECE && i < n) {
-      uint16_t width;
-      int16_t c = clib::textdecode(block + i, static_cast<uint16_t>(n - i), &width);
-      i += width ? width : 1;
-      if (c == clib::ENDFILE && len == 0) return -1;
-      if (c == clib::ENDFILE || c == '\n') {
-        select_piece(line, len);
-        len = 0;
-        continue;
+    auto left = static_cast<uint16_t>(n - i < 0xFFFF ? n - i : 0xFFFF);
+    clib::TextLine r = clib::textline(block + i, left, line + len, static_cast<uint16_t>(PIECE - len));
+    i += r.bytes;
+    len += r.chars;
+    if (r.stop == '\n' || r.stop == clib::ENDFILE) {
+      if (r.stop == clib::ENDFILE) {
+        if (len == 0) return -1;
+        i++;  // the input reads on after the mark
       }
-      if (c < clib::ENDFILE) continue;
-      line[len++] = static_cast<char>(c);
-    }
-    if (len == PIECE) {
+      select_piece(line, r.stop == '\n' ? len - 1 : len);
+      len = 0;
+    } else if (len == PIECE) {
       select_piece(line, len);
       len = 0;
+    } else if (r.bytes == 0) {
+      break;  // bytes that give no character end the block
     }
   }
   std::memcpy(block, line, static_cast<size_t>(len));

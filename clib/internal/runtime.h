@@ -26,15 +26,13 @@ inline int16_t fetch(int16_t fd) {
   return fetch_slow(fd);
 }
 
-// The text rule (textrule.cpp).  DROPPED: what stop_in gives for bytes
-// that read as no character.  stop_in: textdecode under convention l (the
-// console reads keys as designed whatever the programs' convention).
-// set_lines: the convention of files and pipes, chosen at start-up.
-// newline: the bytes a newline is written as on fd.
+// The text rule (textrule.cpp).  DROPPED: what textdecode gives for bytes
+// that read as no character.  set_lines: the convention of files and
+// pipes, chosen at start-up.  newline: the bytes a newline is written
+// as, on every handle.
 constexpr int16_t DROPPED = -3;
-int16_t stop_in(Lines l, const char* b, uint16_t n, uint16_t* width);
 void set_lines(Lines l);
-std::string_view newline(int16_t fd);
+std::string_view newline();
 
 // flush: writes out held output of h (fd); 0 or -1 with the error flag.
 int16_t flush(int16_t fd);

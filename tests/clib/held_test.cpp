@@ -1,6 +1,7 @@
-// Taking what a handle's buffer holds at once (textheld, readheld) gives
-// the characters and leaves the position exactly as the same run of fgetc
-// or one-byte raw reads would.
+// Taking what a handle's buffer holds at once (the lines fgets reads
+// through the text rule's one loop, readheld) gives the characters and
+// leaves the position exactly as the same run of fgetc or one-byte raw
+// reads would.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,19 +21,21 @@ std::vector<int> by_fgetc(const std::string& bytes, size_t n) {
   return got;
 }
 
-// by_textheld: the same, taking up to `take` characters at a time with
-// textheld and one fgetc whenever it gives none.
-std::vector<int> by_textheld(const std::string& bytes, size_t n, uint16_t take) {
+// by_fgets: the characters of the same file read as lines of at most
+// `take` characters with fgets (an end mark ends a line early, and gives
+// no character).
+std::vector<int> by_fgets(const std::string& bytes, size_t n, int16_t take) {
   int16_t fd = clibtest::open32(clibtest::temp_file(bytes), "r");
   std::vector<int> got;
   char buf[64];
-  while (got.size() < n) {
-    uint16_t k = clib::textheld(fd, buf, take);
-    for (uint16_t i = 0; i < k; i++) got.push_back(static_cast<unsigned char>(buf[i]));
-    if (k == 0) got.push_back(clib::fgetc(fd));
+  for (int ends = 0; got.size() < n && ends < 8;) {
+    if (!clib::fgets(buf, static_cast<int16_t>(take + 1), fd)) {
+      ends++;  // past the data, as fgetc is
+      continue;
+    }
+    for (int16_t i = 0; i < clib::fgetslen(); i++) got.push_back(static_cast<unsigned char>(buf[i]));
   }
   EXPECT_EQ(clib::fclose(fd), 0);
-  got.resize(n);
   return got;
 }
 
@@ -54,25 +57,28 @@ const TextCase text_cases[] = {
     {"several fills of plain text", std::string(100, 'p') + "\r\n" + std::string(70, 'q')},
 };
 
-TEST(Held, TextheldGivesWhatFgetcGives) {
+TEST(Held, LinesGiveWhatFgetcGives) {
   for (const auto& c : text_cases) {
     size_t n = c.bytes.size() + 4;  // on past the end
-    std::vector<int> want = by_fgetc(c.bytes, n);
-    for (uint16_t take : {1, 3, 7, 64})
-      EXPECT_EQ(by_textheld(c.bytes, n, take), want) << c.name << ", " << take << " at a time";
+    std::vector<int> want;
+    for (int ch : by_fgetc(c.bytes, n))
+      if (ch >= 0) want.push_back(ch);
+    for (int16_t take : {1, 3, 7, 63})
+      EXPECT_EQ(by_fgets(c.bytes, want.size(), take), want) << c.name << ", " << take << " at a time";
   }
 }
 
-// after_write: the file after reading `reads` characters (all that
-// textheld takes, or fgetc) from an "r+" handle and then writing X there.
-std::string after_write(const std::string& bytes, uint16_t reads, bool held) {
+// after_write: the file after reading `reads` characters (as lines with
+// fgets, or with fgetc) from an "r+" handle and then writing X there.
+std::string after_write(const std::string& bytes, uint16_t reads, bool lines) {
   std::string path = clibtest::temp_file(bytes);
   int16_t fd = clibtest::open32(path, "r+");
   char buf[64];
-  if (held) {
-    EXPECT_EQ(clib::textheld(fd, buf, 5), 0);  // nothing buffered before the first fill
-    EXPECT_NE(clib::fgetc(fd), -1);
-    EXPECT_EQ(clib::textheld(fd, buf, sizeof buf), reads - 1);
+  if (lines) {
+    for (uint16_t got = 0; got < reads;) {
+      EXPECT_NE(clib::fgets(buf, static_cast<int16_t>(reads - got + 1), fd), nullptr);
+      got = static_cast<uint16_t>(got + clib::fgetslen());
+    }
   } else {
     for (uint16_t i = 0; i < reads; i++) clib::fgetc(fd);
   }
@@ -81,7 +87,7 @@ std::string after_write(const std::string& bytes, uint16_t reads, bool held) {
   return kittest::read_file(path);
 }
 
-TEST(Held, AWriteAfterTextheldLandsWhereFgetcLeftOff) {
+TEST(Held, AWriteAfterLinesLandsWhereFgetcLeftOff) {
   const struct {
     const char* name;
     std::string bytes;
@@ -97,7 +103,7 @@ TEST(Held, AWriteAfterTextheldLandsWhereFgetcLeftOff) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(after_write(c.bytes, c.reads, false), c.file) << c.name << " (fgetc)";
-    EXPECT_EQ(after_write(c.bytes, c.reads, true), c.file) << c.name << " (textheld)";
+    EXPECT_EQ(after_write(c.bytes, c.reads, true), c.file) << c.name << " (fgets)";
   }
 }
 

@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"~q"}, std::string(400, 'x') + "\r\n",
              std::string(192, 'x') + "\r\n" + std::string(192, 'x') + "\r\n" + std::string(16, 'x') + "\r\n"},
         // Text reading: a lone LF is dropped, Ctrl-Z at a line start ends it.
-        Case{{"ab"}, "a\nb\n", "ab\r\n"}, Case{{"a"}, "ab\r\n\x1a" "ac\r\n", "ab\r\n"}),
+        Case{{"ab"}, "a\nb\n", "ab\r\n"}, Case{{"a"}, "ab\r\n\x1a" "ac\r\n", "ab\r\n"},
+        // A dropped LF just before an end mark inside a line (after a first
+        // line, in the block that follows it): the line ends at the mark, and
+        // the input reads on after it.
+        Case{{"~q"}, "first\r\nze\n\x1a" "bra\r\n", "first\r\nze\r\nbra\r\n"}),
     selects_name);
 
 // Many lines through a file, past every buffer boundary.
