@@ -170,10 +170,13 @@ void restart() {
   if (!always) add(s, true);
 }
 
-// carve: divides the table for ncls classes.
-void carve() {
-  int32_t words = AUTOMEM / 4;
+// divide_table: divides the table for ncls classes.
+void divide_table() {
+  int32_t words = AUTOMEM / 4;  // the room in 32-bit words
   stride = ncls + 1;
+  // Each state takes its set, its end flag, its row and its share of the
+  // hash: the hash has a power of two of at most 4 slots per state (twice
+  // the states, rounded up).
   maxstates = words / (SETWORDS + 1 + stride + 4);
   int32_t size = 1;
   while (size < 2 * maxstates) size *= 2;
@@ -239,7 +242,7 @@ void make(const patcell* pat) {
   std::memcpy(shape, pat, static_cast<size_t>(len + 1) * sizeof(patcell));
   shapelen = len;
   classes(pat, at);
-  carve();
+  divide_table();
   restart();
 }
 
