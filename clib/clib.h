@@ -95,55 +95,65 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // raw reads of one byte each would take them; 0 when the buffer holds none
 // (then read as usual).  It never calls the host.
 uint16_t readheld(int16_t fd, char* buf, uint16_t n);
-// textline: the text of the bytes b[0..n) into out, at most room
-// characters, as fgetc would give them, through the first line end (stored
-// as '\n').  chars: the characters stored; bytes: the bytes taken, through
-// the last that gave a character (bytes after it that give none stay, as
-// fgetc leaves them), or up to the end mark; stop: '\n' after a line end,
-// ENDFILE before the end mark, else 0 (room or bytes ran out, or the next bytes decide).  The one
-// decoding loop of the text rule: the runtime's line reading and the
-// filters' blocks both read through it.
-struct TextLine {
-  uint16_t chars, bytes;
-  int16_t stop;
-};
-TextLine textline(const char* b, uint16_t n, char* out, uint16_t room);
 // The text of files and pipes.  Under the upper-case names a CR ends a
 // line, an LF is dropped and Ctrl-Z ends the input, and a newline is
 // written CR LF; lines() tells which convention the program runs under.
 // The filters take runs of raw bytes from the buffer and read them as text
 // where they stand with these, so that the rule is written only here.
+enum class Lines : uint8_t { cr_lf, lf };
+Lines lines();
+
+// textline: the text of the bytes b[0..n) into out, at most room
+// characters, as fgetc would give them, through the first line end (stored
+// as '\n').  chars: the characters stored; bytes: the bytes taken, through
+// the last that gave a character (bytes after it that give none stay, as
+// fgetc leaves them), or up to the end mark; stop: '\n' after a line end,
+// ENDFILE before the end mark, else 0 (room or bytes ran out, or the next
+// bytes decide).  The one decoding loop of the text rule: the runtime's
+// line reading and the filters' blocks both read through it.
+struct TextLine {
+  uint16_t chars, bytes;
+  int16_t stop;
+};
+TextLine textline(const char* b, uint16_t n, char* out, uint16_t room);
+
 // textrun: readheld, but a run never ends inside a line end that the next
 // fill decides (the byte stays in the buffer; 0 when it is all there is).
+uint16_t textrun(int16_t fd, char* buf, uint16_t n);
+
 // textspan: how many bytes from b[0] read as themselves before the first
 // that is, or may be, a line end, part of one, dropped or the end mark.
-// textdecode: what the bytes at b[0] (n >= 1) give: a character, the newline
-// ('\n'), ENDFILE for the end mark (reading goes on after it) or a value
-// below ENDFILE for bytes that give no character; *width the bytes taken,
-// 0 when n is too short to tell (the result is then what the bytes give
-// when none follows).
+uint16_t textspan(const char* b, uint16_t n);
+
+// textdecode: what the bytes at b[0] (n >= 1) give: a character, the
+// newline ('\n'), ENDFILE for the end mark (reading goes on after it) or a
+// value below ENDFILE for bytes that give no character; *width the bytes
+// taken, 0 when n is too short to tell (the result is then what the bytes
+// give when none follows).
+int16_t textdecode(const char* b, uint16_t n, uint16_t* width);
+
 // textmask: bit k set when byte k of the 64 at b stops textspan.
+uint64_t textmask(const char* b);
+
 // textplain: b[0..n) reads as its bytes stand apart from its line ends
 // (after_end: a line end ended the bytes before b[0]).
+bool textplain(const char* b, uint16_t n, bool after_end);
+
 // lineend: where the first line end in b[0..n) starts, n when none; its
 // bytes in *width, 0 when b ends before that can be told (then the start
 // of the undecided bytes, or n).
+uint16_t lineend(const char* b, uint16_t n, uint16_t* width);
+
 // linestart: where the line that holds position q of b[0..n) starts, after
 // the last line end before q and all its bytes.
+uint16_t linestart(const char* b, uint16_t q, uint16_t n);
+
 // textwrite: the text b[0..n) on fd, each newline as this convention's
 // line end; n, or -1 when the handle's error flag is set.
+int16_t textwrite(int16_t fd, const char* b, uint16_t n);
+
 // lineout: the bytes a newline goes out as on fd, in *bytes; their count.
 // For output made in a program's own buffer and written with write.
-enum class Lines : uint8_t { cr_lf, lf };
-Lines lines();
-uint16_t textrun(int16_t fd, char* buf, uint16_t n);
-uint16_t textspan(const char* b, uint16_t n);
-int16_t textdecode(const char* b, uint16_t n, uint16_t* width);
-uint64_t textmask(const char* b);
-bool textplain(const char* b, uint16_t n, bool after_end);
-uint16_t lineend(const char* b, uint16_t n, uint16_t* width);
-uint16_t linestart(const char* b, uint16_t q, uint16_t n);
-int16_t textwrite(int16_t fd, const char* b, uint16_t n);
 uint16_t lineout(int16_t fd, const char** bytes);
 
 int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
