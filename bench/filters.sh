@@ -69,6 +69,7 @@ row() {
   b=$(printf '%s\n' "${tb[@]}" | median)
   case $name in
     VEXA*) "$BIN/VEXA" key < "$DIR/ours" | cmp -s - "$IN" && same="round trip" || same=differs ;;
+    "TROVA > null") cmp -s "$DIR/ours" "$DIR/file" || same=differs ;;
     *) cmp -s "$DIR/ours" "$DIR/theirs" || same=differs ;;
   esac
   printf '%-16s %8s s %8s s %6s   %s\n' "$name" "$a" "$b" \
@@ -101,9 +102,11 @@ row "VEXA | cat" sh -c "\"$BIN/VEXA\" key | cat" -- sh -c "cat | cat"
 
 # Into /dev/null, a device that is not a terminal: held too (target for
 # VEXA: at most 1.2).  grep would stop at its first match there, so TROVA
-# has no row.
+# is set beside itself into a file: the same blocks serve both (target:
+# about 1).
 SINK=/dev/null row "VEXA > null" "$BIN/VEXA" key -- cat
 SINK=/dev/null row "BLANCO > null" "$BIN/BLANCO" -- expand
+SINK=/dev/null row "TROVA > null" "$BIN/TROVA" zebra -- sh -c "\"$BIN/TROVA\" zebra > \"$DIR/file\""
 
 # The memory TROVA takes at most, in KiB of resident memory, beside grep:
 # with a literal (no automaton), with a closure, and with a pattern whose

@@ -149,8 +149,8 @@ int32_t by_spans(int32_t n) {
 }
 
 // by_blocks: the input in blocks of what its buffer holds; a read of a
-// line takes the rest when the buffer is empty.  Taken only when neither
-// the input nor standard output is a device.  From standard input no
+// line takes the rest when the buffer is empty.  Taken only when the input
+// is no device and standard output no terminal.  From standard input no
 // keyboard is watched then; a file named with the keyboard at standard
 // input is polled once a block.
 void by_blocks() {
@@ -215,7 +215,9 @@ void by_lines() {
 void search(int16_t fd) {
   in = fd;
   after_end = false;
-  if (clib::isatty(fd) == 0 && clib::isatty(clib::STDOUT) == 0) by_blocks();
+  // Lines go to a terminal as they are found; into anything else (a file,
+  // a pipe, a device such as /dev/null) output is held, so blocks serve.
+  if (clib::isatty(fd) == 0 && clib::iscons(clib::STDOUT) == 0) by_blocks();
   else by_lines();
 }
 
