@@ -182,12 +182,10 @@ int16_t fupdate(const char* name, const char* path);
 int16_t fdevice(const char* name);
 int16_t fwhole(int16_t fd, const char* path);
 int16_t fisat(int16_t fd, const char* path);
-// fcreate: a new file opened as by "w", never over an existing name, and
-// from its first moment readable by no one whom the file of handle like
-// does not admit (like 0: the usual bits); handle or 0.  ftemp: fcreate
-// under a fresh hidden name beside the file beside, which goes into name
-// (size bytes).
-int16_t fcreate(const char* name, int16_t like);
+// ftemp: a new file opened as by "w" under a fresh hidden name beside the
+// file beside, which goes into name (size bytes); never over an existing
+// name, and from its first moment readable by no one whom the file of
+// handle like does not admit (like 0: the usual bits); handle or 0.
 int16_t ftemp(const char* beside, int16_t like, char* name, int16_t size);
 // fsync: fd's output on the disk; fsyncdir: the directory that holds name,
 // so that the names made or replaced there stay.

@@ -25,11 +25,6 @@ int16_t fwhole(int16_t fd, const char* path) {
 
 int16_t fisat(int16_t fd, const char* path) { return open_handle(fd) && path ? host::is_at(fd, path) : 0; }
 
-int16_t fcreate(const char* name, int16_t like) {
-  if (!name || (like && !open_handle(like))) return 0;
-  return opened(host::create_new(name, like ? like : -1));
-}
-
 int16_t ftemp(const char* beside, int16_t like, char* name, int16_t size) {
   if (!beside || !name || size < 1 || (like && !open_handle(like))) return 0;
   name[0] = 0;

@@ -128,7 +128,7 @@ TEST(Files, Remove) {
   EXPECT_EQ(clib::remove(f.c_str()), clib::ERR);
 }
 
-TEST(Files, CreateNewTakesTheBitsOfTheFileItIsLike) {
+TEST(Files, ANewFileTakesTheBitsOfTheFileItIsLike) {
   std::string dir = kittest::temp_dir();
   std::string old = dir + "/old";
   kittest::write_file(old, "x");
@@ -144,29 +144,36 @@ TEST(Files, CreateNewTakesTheBitsOfTheFileItIsLike) {
   for (const Row& r : rows) {
     if (r.other_owner && ::geteuid() != 0) continue;
     SCOPED_TRACE(r.like);
-    std::string made = dir + "/new";
-    ::unlink(made.c_str());
     ::chown(old.c_str(), r.other_owner ? 4321 : ::geteuid(), r.other_owner ? 4321 : ::getegid());
     ::chmod(old.c_str(), r.like);
     int16_t like = clib::fopen(old.c_str(), "r");
     ASSERT_GT(like, 0);
-    int16_t fd = clib::fcreate(made.c_str(), like);
+    char name[300];
+    int16_t fd = clib::ftemp(old.c_str(), like, name, sizeof name);
     ASSERT_GT(fd, 0);
+    std::string made = name;
     EXPECT_EQ(clib::fputc('y', fd), 'y');
     EXPECT_EQ(clib::fclose(fd), 0);
     struct stat st;
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, r.made);
     EXPECT_EQ(kittest::read_file(made), "y");
-    // Never over a name that is there.
-    EXPECT_EQ(clib::fcreate(made.c_str(), like), 0);
+    // Never over a name that is there: the next one is made anew.
+    int16_t again = clib::ftemp(old.c_str(), like, name, sizeof name);
+    ASSERT_GT(again, 0);
+    EXPECT_NE(std::string(name), made);
+    EXPECT_EQ(clib::fclose(again), 0);
     EXPECT_EQ(kittest::read_file(made), "y");
     clib::fclose(like);
+    ::unlink(made.c_str());
+    ::unlink(name);
   }
-  EXPECT_EQ(clib::fcreate((dir + "/other").c_str(), 7), 0);  // no such handle
-  int16_t fd = clib::fcreate((dir + "/plain").c_str(), 0);
+  char name[300];
+  EXPECT_EQ(clib::ftemp(old.c_str(), 7, name, sizeof name), 0);  // no such handle
+  int16_t fd = clib::ftemp(old.c_str(), 0, name, sizeof name);
   EXPECT_GT(fd, 0);
   EXPECT_EQ(clib::fclose(fd), 0);
+  EXPECT_EQ(clib::ftemp(old.c_str(), 0, name, 8), 0);  // no room for the name
 }
 
 TEST(Files, NamesAreToldAndFollowed) {
