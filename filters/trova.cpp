@@ -68,56 +68,37 @@ void put(const char* text, int32_t n) {
 // as they are, its line ends marking the lines; other blocks are read a
 // span at a time as text reading would.
 
-// piece_end: the end of the piece that starts at s in block[0..n), the
-// start of the next one in next; -1 when the piece goes on past n.  A read
-// of a line stops after its newline or after PIECE characters.
-int32_t piece_end(int32_t s, int32_t n, int32_t& next) {
-  uint16_t width;
-  int32_t e = s + clib::lineend(block + s, static_cast<uint16_t>(n - s), &width);
-  if (e - s >= PIECE) {
-    next = s + PIECE;
-    return next;
-  }
-  if (width == 0) return -1;
-  next = e + width;
-  return e;
-}
-
-// piece_at: the start of the piece that holds position q (or, for a byte
-// of a line end, of the piece after it) in block[0..n), where s, before q,
-// starts one.
-int32_t piece_at(int32_t s, int32_t q, int32_t n) {
-  int32_t base = s + clib::linestart(block + s, static_cast<uint16_t>(q - s), static_cast<uint16_t>(n - s));
-  if (q < base) q = base;
-  return base + (q - base) / PIECE * PIECE;
-}
-
-// pass_unmatched: the pieces of block[s..e), none of which matches (written
-// only when inverted).
-void pass_unmatched(int32_t s, int32_t e) {
-  if (!invert) return;
-  for (int32_t next = e; s < e; s = next) put(block + s, piece_end(s, e, next) - s);
-}
-
-// select_block: the pieces that the plain text block[s..n) completes;
-// returns where the unfinished one starts.  Only the pieces around the
-// needle can match.
-int32_t select_block(int32_t s, int32_t n) {
-  while (s < n) {
-    int32_t q = pattern::seek(block + s, n - s, pat);
-    int32_t p = piece_at(s, q < 0 ? n : s + q, n);
-    pass_unmatched(s, p);
-    int32_t next = n, e = p < n ? piece_end(p, n, next) : -1;
-    if (e < 0) return p;
-    if (pattern::matchtext(block + p, static_cast<int16_t>(e - p), pat) != invert) put(block + p, e - p);
-    s = next;
-  }
-  return s;
-}
-
 // select_piece: writes the piece text[0..n) when it is to be copied.
 void select_piece(const char* text, int32_t n) {
   if (pattern::matchtext(text, static_cast<int16_t>(n), pat) != invert) put(text, n);
+}
+
+// pieces: the line block[s..e) as a read of a line takes it, PIECE
+// characters at a time (a line of just that many leaves an empty piece).
+void pieces(int32_t s, int32_t e) {
+  for (; e - s >= PIECE; s += PIECE) select_piece(block + s, PIECE);
+  select_piece(block + s, e - s);
+}
+
+// select_block: the lines that the plain text block[s..n) completes;
+// returns where the unfinished one starts.  Of that, the pieces of
+// PIECE characters before its last byte are taken too (the last may be a
+// CR that the next block makes part of a line end).
+int32_t select_block(int32_t s, int32_t n) {
+  bool lf = clib::lines() == clib::Lines::lf;
+  pattern::Lines run{block, n, lf ? '\n' : '\r', lf, !lf, PIECE - 1, invert != 0};
+  for (;;) {
+    pattern::Found f = pattern::nextline(run, s, pat);
+    if (f.kind == pattern::Kind::unfinished) {
+      s = f.start;
+      break;
+    }
+    if (f.kind == pattern::Kind::wanted) put(block + f.start, f.end - f.start);
+    else pieces(f.start, f.end);
+    s = f.next;
+  }
+  for (; n - s > PIECE; s += PIECE) select_piece(block + s, PIECE);
+  return s;
 }
 
 // by_spans: the pieces of block[0..n) read as text reading reads them; returns

@@ -1,4 +1,4 @@
-// The finder's automaton: whether a line matches, by one pass over it.
+// The automaton: whether a line matches, by one pass over it.
 //
 // The walk tries the closures' counts one after another, and every count
 // from the greedy run down to none is tried; so a line matches exactly
@@ -7,19 +7,26 @@
 // tells.  Such sets become the states of a deterministic automaton, made
 // as the lines need them and kept in a table of AUTOMEM bytes; the
 // characters fall into classes that every element takes or refuses alike.
-// When the table is full it starts anew and the walk answers that line.
+//
+// Over a run of lines the line end is one more transition, so the bytes
+// are stepped without a stop at each line.  When the table is full it
+// begins anew from the state it was in; when it fills again and again,
+// with fewer than ten bytes stepped a state, making states costs more than
+// the walk, and the walk answers for the rest of the pattern's lines.
+#include "pattern/automaton.h"
+
 #include <bit>
 #include <cstring>
 
 #include "clib/bytescan.h"
-#include "pattern/prefilter.h"
+#include "pattern/lines.h"
 #include "pattern/walker.h"
 
-namespace pattern {
+namespace pattern::automaton {
 
 namespace {
 
-// Element positions 0..nelem (nelem: the pattern is through) as bits.
+// Element positions 0..count (count: the pattern is through) as bits.
 constexpr int32_t SETWORDS = (PATBUF + 1 + 31) / 32;
 struct Set {
   uint32_t w[SETWORDS];
@@ -27,46 +34,74 @@ struct Set {
 
 bool has(const Set& s, int32_t j) { return (s.w[j / 32] >> (j % 32)) & 1U; }
 void put(Set& s, int32_t j) { s.w[j / 32] |= 1U << (j % 32); }
+bool same(const Set& a, const Set& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The pattern's elements, a closure's element marked as repeated.
-enum class Kind : uint8_t { one, bol, eol };
-struct Elem {
-  Kind kind;
+enum class Anchor : uint8_t { none, bol, eol };
+struct Element {
+  Anchor anchor;
   bool repeated;
   uint64_t takes[4];  // the character classes it takes, as bits
 };
-Elem elems[PATBUF];
-int16_t nelem;
-patcell shape[PATBUF];   // the pattern the automaton was made for
-bool counted[PATBUF];    // cells of shape the walk writes (COUNT, START)
-int16_t shapelen = -1;   // cells before its end; -1: none yet
-bool always;             // every line matches at its start
 
-uint8_t cls[256];        // class of each character
-uint8_t rep[256];        // a character of each class
-int16_t members[256];    // characters in each class
-int32_t ncls;
-int32_t stride;          // entries of a row: one a class, then the state's
-                         // run character (or -1), see run_char
+// What the pattern makes: its elements and the classes of characters that
+// they tell apart.
+struct Shape {
+  bool made;
+  Element elems[PATBUF];
+  int16_t count;           // elements; position count: the pattern is through
+  bool empty_at_start;     // every line matches at its start
+  uint8_t classof[256];    // class of each character
+  uint8_t sample[256];     // a character of each class
+  int16_t members[256];    // characters in each class
+  int32_t classes;
+  int32_t stride;          // entries of a row: one a class, then the four below
+};
+Shape shape;
+
+// The columns of a row after the classes': the state's run character (see
+// run_char), then what the line end, a 0 and a CR before a line end lead
+// to, the same from every state.
+int32_t run_column() { return shape.classes; }
+int32_t end_column() { return shape.classes + 1; }
+int32_t zero_column() { return shape.classes + 2; }
+int32_t cr_column() { return shape.classes + 3; }
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
-constexpr int32_t MATCHED = -2;  // the pattern is through: the line matches
-constexpr int32_t DEAD = -3;     // nothing can follow: the line does not
-constexpr int32_t FULL = -4;     // no room for the state
+constexpr int32_t MATCHED = -2;   // the pattern is through: the line matches
+constexpr int32_t DEAD = -3;      // nothing can follow: the line does not
+constexpr int32_t FULL = -4;      // no room for the state, and the table gave up
+constexpr int32_t LINE_END = -5;  // the line ends here
+constexpr int32_t ZERO = -6;      // a 0: the line is read up to it
+constexpr int32_t CR_SEEN = -7;   // a CR, which a line end may follow
 
 // The table, in 32-bit words: for each state its set, whether the line
 // matches when it ends there, and its row; then the hash of the sets.
-int32_t room[AUTOMEM / 4];
-uint32_t* sets;
-int32_t* endok;
-int32_t* rows;
-int32_t* hash;
-int32_t hashmask;
-int32_t maxstates;
-int32_t nstates;
-int32_t resets;
-int32_t within;  // row offset of the state of a start inside the line, or UNKNOWN
+struct Table {
+  int32_t memory[AUTOMEM / 4];
+  uint32_t* sets;
+  int32_t* accepts;
+  int32_t* rows;
+  int32_t* hash;
+  int32_t hashmask;
+  int32_t capacity;   // states it holds
+  int32_t states;     // states it holds now
+  int32_t resets;     // times it filled and began anew
+  int32_t inner;      // row of the state of a start inside the line, or UNKNOWN
+  int64_t stepped;    // bytes stepped since it began anew
+  bool given_up;
+};
+Table table;
+
+// The column each byte is read by over a run, for the line end given.
+struct Columns {
+  bool ready;
+  char end;
+  bool crbefore;
+  uint8_t of[256];
+};
+Columns columns;
 
 // takes: the element at j takes character c (never the line's end, 0).
 bool takes(const patcell* pat, int16_t j, int16_t c) {
@@ -83,20 +118,20 @@ bool takes(const patcell* pat, int16_t j, int16_t c) {
 // close: adds to s the positions reached without a character: past a
 // repeated element, and past an anchor that holds here.
 void close(Set& s, bool atstart, bool atend) {
-  for (int32_t j = 0; j < nelem; ++j) {
+  for (int32_t j = 0; j < shape.count; ++j) {
     if (!has(s, j)) continue;
-    const Elem& e = elems[j];
-    if (e.repeated || (e.kind == Kind::bol && atstart) || (e.kind == Kind::eol && atend)) put(s, j + 1);
+    const Element& e = shape.elems[j];
+    if (e.repeated || (e.anchor == Anchor::bol && atstart) || (e.anchor == Anchor::eol && atend)) put(s, j + 1);
   }
 }
 
 bool ends_ok(const Set& s, bool atstart) {
   Set t = s;
   close(t, atstart, true);
-  return has(t, nelem);
+  return has(t, shape.count);
 }
 
-uint32_t* words_of(int32_t id) { return sets + static_cast<size_t>(id) * SETWORDS; }
+uint32_t* words_of(int32_t id) { return table.sets + static_cast<size_t>(id) * SETWORDS; }
 
 Set set_of(int32_t id) {
   Set s;
@@ -110,13 +145,13 @@ uint32_t hash_of(const Set& s) {
   return h ^ (h >> 15);
 }
 
-// next_set: the set after the characters of class c, from set s.
+// next_set: the set after a character of class c, from set s.
 Set next_set(const Set& from, int32_t c) {
   Set to{};
   put(to, 0);  // a match may start at every position
-  for (int32_t j = 0; j < nelem; ++j) {
-    if (!has(from, j) || !((elems[j].takes[c / 64] >> (c % 64)) & 1U)) continue;
-    put(to, elems[j].repeated ? j : j + 1);
+  for (int32_t j = 0; j < shape.count; ++j) {
+    if (!has(from, j) || !((shape.elems[j].takes[c / 64] >> (c % 64)) & 1U)) continue;
+    put(to, shape.elems[j].repeated ? j : j + 1);
   }
   close(to, false, false);
   return to;
@@ -125,230 +160,310 @@ Set next_set(const Set& from, int32_t c) {
 // run_char: a character that leaves the state of set s as it is, alone in
 // its class, so that a run of it can be passed at once; or -1.
 int32_t run_char(const Set& s) {
-  for (int32_t c = 0; c < ncls; ++c) {
-    // No line holds a NUL (it ends a line), so a run of it is never met.
-    if (members[c] != 1 || rep[c] == 0) continue;
-    Set t = next_set(s, c);
-    if (std::memcmp(&t, &s, sizeof s) == 0) return rep[c];
+  for (int32_t c = 0; c < shape.classes; ++c) {
+    // No line holds a 0 (it ends a line), so a run of it is never met.
+    if (shape.members[c] != 1 || shape.sample[c] == 0) continue;
+    if (same(next_set(s, c), s)) return shape.sample[c];
   }
   return -1;
 }
 
-// add: the row offset of the state of set s, made if it is new (atstart:
-// the line's first position, whose state is not shared); MATCHED, DEAD or
-// FULL instead.
-int32_t add(const Set& s, bool atstart) {
-  if (has(s, nelem)) return MATCHED;
+// new_row: a row of unknown transitions for state id.
+void new_row(int32_t id, const Set& s, bool atstart) {
+  int32_t* row = table.rows + static_cast<size_t>(id) * static_cast<size_t>(shape.stride);
+  for (int32_t c = 0; c < shape.classes; ++c) row[c] = UNKNOWN;
+  row[run_column()] = atstart ? -1 : run_char(s);
+  row[end_column()] = LINE_END;
+  row[zero_column()] = ZERO;
+  row[cr_column()] = CR_SEEN;
+}
+
+// state_for: the row offset of the state of set s, made if it is new
+// (atstart: the line's first position, whose state is not shared);
+// MATCHED, DEAD, or UNKNOWN when the table is full.
+int32_t state_for(const Set& s, bool atstart) {
+  if (has(s, shape.count)) return MATCHED;
   // Only the restart is left, and it waits for the line's start.
   Set only0{};
   put(only0, 0);
-  if (!atstart && elems[0].kind == Kind::bol && std::memcmp(&s, &only0, sizeof s) == 0) return DEAD;
-  int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(hashmask));
+  if (!atstart && shape.elems[0].anchor == Anchor::bol && same(s, only0)) return DEAD;
+  int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(table.hashmask));
   if (!atstart) {
-    for (; hash[slot] >= 0; slot = (slot + 1) & hashmask)
-      if (std::memcmp(words_of(hash[slot]), &s, sizeof s) == 0) return hash[slot] * stride;
+    for (; table.hash[slot] >= 0; slot = (slot + 1) & table.hashmask)
+      if (std::memcmp(words_of(table.hash[slot]), &s, sizeof s) == 0) return table.hash[slot] * shape.stride;
   }
-  if (nstates == maxstates) return FULL;
-  int32_t id = nstates++;
+  if (table.states == table.capacity) return UNKNOWN;
+  int32_t id = table.states++;
   std::memcpy(words_of(id), &s, sizeof s);
-  endok[id] = ends_ok(s, atstart);
-  for (int32_t c = 0; c < ncls; ++c) rows[id * stride + c] = UNKNOWN;
-  rows[id * stride + ncls] = atstart ? -1 : run_char(s);
-  if (!atstart) hash[slot] = id;
-  return id * stride;
+  table.accepts[id] = ends_ok(s, atstart);
+  new_row(id, s, atstart);
+  if (!atstart) table.hash[slot] = id;
+  return id * shape.stride;
 }
 
 // restart: an empty table holding the state of the line's start, at row 0.
 void restart() {
-  nstates = 0;
-  within = UNKNOWN;
-  for (int32_t k = 0; k <= hashmask; ++k) hash[k] = -1;
+  table.states = 0;
+  table.inner = UNKNOWN;
+  table.stepped = 0;
+  for (int32_t k = 0; k <= table.hashmask; ++k) table.hash[k] = -1;
   Set s{};
   put(s, 0);
   close(s, true, false);
-  always = has(s, nelem);
-  if (!always) add(s, true);
+  shape.empty_at_start = has(s, shape.count);
+  if (!shape.empty_at_start) state_for(s, true);
 }
 
-// divide_table: divides the table for ncls classes.
+// refill: the table is full: it begins anew from set s, or gives up when
+// it filled with fewer than ten bytes stepped a state.  The row of s (or
+// MATCHED or DEAD), or FULL.
+int32_t refill(const Set& s) {
+  ++table.resets;
+  bool pays = table.stepped >= 10 * static_cast<int64_t>(table.states);
+  restart();
+  if (!pays) {
+    table.given_up = true;
+    return FULL;
+  }
+  return state_for(s, false);
+}
+
+// step: the state after the state at row s takes a character of class c.
+int32_t step(int32_t s, int32_t c) {
+  Set to = next_set(set_of(s / shape.stride), c);
+  int32_t t = state_for(to, false);
+  if (t == UNKNOWN) return refill(to);
+  table.rows[s + c] = t;
+  return t;
+}
+
+// divide_table: divides the table's memory for the pattern's classes.
 void divide_table() {
-  int32_t words = AUTOMEM / 4;  // the room in 32-bit words
-  stride = ncls + 1;
+  int32_t words = AUTOMEM / 4;
   // Each state takes its set, its end flag, its row and its share of the
   // hash: the hash has a power of two of at most 4 slots per state (twice
   // the states, rounded up).
-  maxstates = words / (SETWORDS + 1 + stride + 4);
+  table.capacity = words / (SETWORDS + 1 + shape.stride + 4);
   int32_t size = 1;
-  while (size < 2 * maxstates) size *= 2;
-  hashmask = size - 1;
-  int32_t* p = room;
-  sets = reinterpret_cast<uint32_t*>(p);
-  p += maxstates * SETWORDS;
-  endok = p;
-  p += maxstates;
-  rows = p;
-  p += maxstates * stride;
-  hash = p;
+  while (size < 2 * table.capacity) size *= 2;
+  table.hashmask = size - 1;
+  int32_t* p = table.memory;
+  table.sets = reinterpret_cast<uint32_t*>(p);
+  p += table.capacity * SETWORDS;
+  table.accepts = p;
+  p += table.capacity;
+  table.rows = p;
+  p += table.capacity * shape.stride;
+  table.hash = p;
 }
 
-// classes: the character classes of the pattern's elements, at j[0..n).
+// classes: the character classes of the pattern's elements, at at[0..count).
 void classes(const patcell* pat, const int16_t* at) {
-  std::memset(cls, 0, sizeof cls);
-  ncls = 1;
-  for (int16_t e = 0; e < nelem; ++e) {
-    if (elems[e].kind != Kind::one) continue;
+  std::memset(shape.classof, 0, sizeof shape.classof);
+  int32_t n = 1;
+  for (int16_t e = 0; e < shape.count; ++e) {
+    if (shape.elems[e].anchor != Anchor::none) continue;
     int16_t split[256][2];
     std::memset(split, -1, sizeof split);
-    int32_t n = 0;
+    n = 0;
     for (int16_t c = 0; c < 256; ++c) {
-      int16_t& to = split[cls[c]][takes(pat, at[e], c) ? 1 : 0];
+      int16_t& to = split[shape.classof[c]][takes(pat, at[e], c) ? 1 : 0];
       if (to < 0) to = static_cast<int16_t>(n++);
-      cls[c] = static_cast<uint8_t>(to);
+      shape.classof[c] = static_cast<uint8_t>(to);
     }
-    ncls = n;
   }
-  std::memset(members, 0, sizeof members);
+  shape.classes = n;
+  std::memset(shape.members, 0, sizeof shape.members);
   for (int16_t c = 255; c >= 0; --c) {
-    rep[cls[c]] = static_cast<uint8_t>(c);
-    ++members[cls[c]];
+    shape.sample[shape.classof[c]] = static_cast<uint8_t>(c);
+    ++shape.members[shape.classof[c]];
   }
-  for (int16_t e = 0; e < nelem; ++e) {
-    std::memset(elems[e].takes, 0, sizeof elems[e].takes);
-    for (int32_t k = 0; k < ncls; ++k)
-      if (elems[e].kind == Kind::one && takes(pat, at[e], rep[k]))
-        elems[e].takes[k / 64] |= uint64_t{1} << (k % 64);
+  for (int16_t e = 0; e < shape.count; ++e) {
+    Element& el = shape.elems[e];
+    std::memset(el.takes, 0, sizeof el.takes);
+    for (int32_t k = 0; k < n; ++k)
+      if (el.anchor == Anchor::none && takes(pat, at[e], shape.sample[k])) el.takes[k / 64] |= uint64_t{1} << (k % 64);
   }
 }
 
 // make: the automaton for the checked pattern pat.
 void make(const patcell* pat) {
   int16_t at[PATBUF];
-  nelem = 0;
+  shape.count = 0;
   bool repeated = false;
   int16_t len = walker::patlen();
-  std::memset(counted, 0, sizeof counted);
   for (int16_t j = 0; j < len; j = static_cast<int16_t>(j + walker::patsiz(pat, j))) {
     if (pat[j] == CLOSURE) {
       repeated = true;
-      counted[j + COUNT] = counted[j + START] = true;
       continue;
     }
-    Elem& e = elems[nelem];
-    e.kind = pat[j] == BOL ? Kind::bol : pat[j] == EOL ? Kind::eol : Kind::one;
+    Element& e = shape.elems[shape.count];
+    e.anchor = pat[j] == BOL ? Anchor::bol : pat[j] == EOL ? Anchor::eol : Anchor::none;
     e.repeated = repeated;
     repeated = false;
-    at[nelem++] = j;
+    at[shape.count++] = j;
   }
-  std::memcpy(shape, pat, static_cast<size_t>(len + 1) * sizeof(patcell));
-  shapelen = len;
   classes(pat, at);
+  shape.stride = shape.classes + 4;
+  shape.made = true;
+  columns.ready = false;
+  table.given_up = false;
   divide_table();
   restart();
 }
 
-// made_for: the automaton was made for pat (the cells the walk writes
-// aside).
-bool made_for(const patcell* pat) {
-  if (shapelen < 0) return false;
-  for (int16_t k = 0; k <= shapelen; ++k)
-    if (!counted[k] && pat[k] != shape[k]) return false;
-  return true;
-}
-
-// step: the state after the state at row s takes a character of class c.
-int32_t step(int32_t s, int32_t c) {
-  int32_t t = add(next_set(set_of(s / stride), c), false);
-  if (t != FULL) rows[s + c] = t;
-  return t;
-}
-
-// past: the end of the run of character b from i in text[0..n).
-int32_t past(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
+// run_end: the end of the run of character b from i in text[0..n).
+int32_t run_end(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
   using clib::scan::bytes16;
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    bytes16 other = x != b;
-    uint64_t half[2];
-    std::memcpy(half, &other, 16);
-    if constexpr (std::endian::native == std::endian::little) {
-      if (half[0]) return i + std::countr_zero(half[0]) / 8;
-      if (half[1]) return i + 8 + std::countr_zero(half[1]) / 8;
-    } else {
-      for (int32_t k = 0; k < 16; ++k)
-        if (text[i + k] != b) return i + k;
-    }
+    if (uint32_t other = clib::scan::bits16(x != b)) return i + std::countr_zero(other);
   }
   while (i < n && text[i] == b) ++i;
   return i;
 }
 
-// start_within: the row offset of the state at a start inside the line,
+// inner_start: the row offset of the state at a start inside the line,
 // where no match has begun yet; or MATCHED, DEAD or FULL.
-int32_t start_within() {
-  if (within == UNKNOWN) {
+int32_t inner_start() {
+  if (table.inner == UNKNOWN) {
     Set s{};
     put(s, 0);
     close(s, false, false);
-    within = add(s, false);
-    if (within == FULL) within = UNKNOWN;
+    int32_t t = state_for(s, false);
+    if (t == UNKNOWN) return refill(s);
+    table.inner = t;
   }
-  return within == UNKNOWN ? FULL : within;
+  return table.inner;
 }
 
-// run: 1 when the line text[0..n) matches at a start from `from` on, 0
-// when not, -1 when the table filled up on the way.
-int16_t run(const unsigned char* text, int32_t from, int32_t n) {
-  if (always) return 1;
-  int32_t s = from == 0 ? 0 : start_within();
-  if (s == MATCHED) return 1;
-  if (s == DEAD) return 0;
-  if (s == FULL) {
-    ++resets;
-    restart();
-    return -1;
-  }
-  for (int32_t i = from; i < n; ++i) {
-    int32_t c = cls[text[i]];
-    int32_t t = rows[s + c];
-    if (t == s) {
-      if (rows[s + ncls] == text[i]) i = past(text, i, n, text[i]) - 1;
-      continue;
-    }
-    if (t < 0) {
-      if (t == UNKNOWN) t = step(s, c);
-      if (t == MATCHED) return 1;
-      if (t == DEAD) return 0;
-      if (t == FULL) {
-        ++resets;
-        restart();
-        return -1;
-      }
-    }
-    s = t;
-  }
-  return static_cast<int16_t>(endok[s / stride]);
+// ready: the automaton is made for pat and has not given up.
+bool ready(const patcell* pat) {
+  if (!shape.made) make(pat);
+  return !table.given_up;
 }
 
 }  // namespace
 
-int16_t matchtext(const char* text, int16_t len, patcell* pat) {
-  if (len < 0) len = 0;
-  if (const void* z = std::memchr(text, 0, static_cast<size_t>(len)))
-    len = static_cast<int16_t>(static_cast<const char*>(z) - text);
-  prefilter::prepare(pat);
-  walker::begin(text, len);
-  int16_t r = prefilter::screen();
-  if (r >= 0) return r;
-  if (!made_for(pat)) make(pat);
-  r = run(reinterpret_cast<const unsigned char*>(text), prefilter::earliest(), len);
-  if (r >= 0) return r;
-  r = prefilter::scan(pat);
-  if (walker::wrote()) prefilter::keep(pat);
-  return r;
+void forget() { shape.made = false; }
+bool given_up() { return shape.made && table.given_up; }
+int32_t states() { return !shape.made || shape.empty_at_start ? 0 : table.states; }
+int32_t resets() { return table.resets; }
+
+int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
+  if (!ready(pat)) return -1;
+  if (shape.empty_at_start) return 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  int32_t s = from == 0 ? 0 : inner_start(), i = from;
+  for (; i < n && s >= 0; ++i) {
+    int32_t c = shape.classof[p[i]];
+    int32_t t = table.rows[s + c];
+    if (t == s) {
+      if (table.rows[s + run_column()] == p[i]) i = run_end(p, i, n, p[i]) - 1;
+      continue;
+    }
+    if (t == UNKNOWN) {
+      table.stepped += i - from;
+      from = i;
+      t = step(s, c);
+    }
+    s = t;
+  }
+  table.stepped += i - from;
+  if (s == MATCHED) return 1;
+  if (s == DEAD) return 0;
+  if (s == FULL) return -1;
+  return static_cast<int16_t>(table.accepts[s / shape.stride]);
 }
 
-int32_t automaton_states() { return shapelen < 0 || always ? 0 : nstates; }
-int32_t automaton_resets() { return resets; }
+namespace {
 
-}  // namespace pattern
+using lines::after_end;
+using lines::line_end;
+
+// settle_columns: the columns for the run's line end.
+void settle_columns(const Lines& run) {
+  if (columns.ready && columns.end == run.end && columns.crbefore == run.crbefore) return;
+  for (int32_t b = 0; b < 256; ++b) columns.of[b] = shape.classof[b];
+  columns.of[0] = static_cast<uint8_t>(zero_column());
+  if (run.crbefore) columns.of['\r'] = static_cast<uint8_t>(cr_column());
+  columns.of[static_cast<unsigned char>(run.end)] = static_cast<uint8_t>(end_column());
+  columns.end = run.end;
+  columns.crbefore = run.crbefore;
+  columns.ready = true;
+}
+
+// answer: the line from start that ends at e (-1: past the run's end),
+// wanted unless too long.
+Next answer(const Lines& run, int32_t start, int32_t e, bool unsure) {
+  if (e < 0) return {{Kind::unfinished, start, run.len, run.len}, false};
+  int32_t next = after_end(run, e);
+  if (e - start > run.longest) return {{Kind::toolong, start, e, next}, false};
+  return {{Kind::wanted, start, e, next}, unsure};
+}
+
+// every_line: the lines from `from` on, each of which matches.
+Next every_line(const Lines& run, int32_t from) {
+  for (int32_t start = from;;) {
+    int32_t e = line_end(run, start, start);
+    if (e < 0 || e - start > run.longest || !run.invert) return answer(run, start, e, false);
+    start = after_end(run, e);
+  }
+}
+
+// cr_step: the transition of a CR that no line end follows.
+int32_t cr_step(int32_t s) {
+  int32_t c = shape.classof['\r'];
+  int32_t t = table.rows[s + c];
+  return t == UNKNOWN ? step(s, c) : t;
+}
+
+}  // namespace
+
+Next next(const patcell* pat, const Lines& run, int32_t from) {
+  if (!ready(pat)) return answer(run, from, line_end(run, from, from), true);
+  if (shape.empty_at_start) return every_line(run, from);
+  settle_columns(run);
+  const auto* p = reinterpret_cast<const unsigned char*>(run.text);
+  const int32_t n = run.len, skip = run.invert ? 1 : 0;
+  const auto end = static_cast<unsigned char>(run.end);
+  int32_t start = from, counted = from, s = 0, i = from;
+  while (i < n) {
+    unsigned char b = p[i];
+    int32_t t = table.rows[s + columns.of[b]];
+    if (t == s) {
+      i = table.rows[s + run_column()] == b ? run_end(p, i, n, b) : i + 1;
+      continue;
+    }
+    if (t >= 0) {
+      s = t;
+      ++i;
+      continue;
+    }
+    if (t == CR_SEEN) {
+      if (i + 1 < n && p[i + 1] == end) t = LINE_END;
+      else t = cr_step(s);
+    } else if (t == UNKNOWN) {
+      table.stepped += i - counted;
+      counted = i;
+      t = step(s, columns.of[b]);
+    }
+    if (t >= 0) {
+      s = t;
+      ++i;
+      continue;
+    }
+    // The line's answer is known: at its end, or before it.
+    table.stepped += i - counted;
+    int32_t e = t == LINE_END ? i : line_end(run, start, i);
+    int32_t matched = t == LINE_END || t == ZERO ? table.accepts[s / shape.stride] : t == MATCHED;
+    if (t == FULL || e < 0 || e - start > run.longest || matched != skip) return answer(run, start, e, t == FULL);
+    start = i = counted = after_end(run, e);
+    s = 0;
+  }
+  table.stepped += i - counted;
+  return answer(run, start, -1, false);
+}
+
+}  // namespace pattern::automaton

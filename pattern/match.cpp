@@ -11,9 +11,8 @@
 // later position inside it ends, so each closure remembers its last run.
 //
 // Lines are taken up to 32767 characters, the reach of a 16-bit position;
-// the editor and the finder hold far shorter ones.  The prefilter
-// (prefilter.cpp) chooses the starts; the finder's automaton
-// (automaton.cpp) asks the walk only when its table is full.
+// the editor and the finder hold far shorter ones.  The front (front.cpp)
+// chooses when the walk answers and from which starts.
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -250,14 +249,3 @@ int16_t walk(int16_t from, patcell* pat) {
 }
 
 }  // namespace pattern::walker
-
-namespace pattern {
-
-int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
-  walker::check(pat);
-  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
-  if (from < 0 || from > walker::linelen()) return -1;
-  return walker::walk(from, pat);
-}
-
-}  // namespace pattern

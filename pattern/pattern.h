@@ -45,20 +45,48 @@ int16_t matchline(const char* line, patcell* pat);
 // matchfrom: end of the match that starts exactly at from, or -1.
 int16_t matchfrom(const char* line, int16_t from, patcell* pat);
 // matchtext: matchline's answer for the line text[0..len) (read up to a 0
-// in it, as matchline would), given by a finite automaton made from the
-// pattern; the walk answers when the automaton's table is full.
+// in it, as matchline would), by the quickest way the pattern allows.
 int16_t matchtext(const char* text, int16_t len, patcell* pat);
 // seek: the first position in text[0..len) at which the pattern's needle
 // stands, the literal that every match holds; 0 when the pattern has no
 // needle, -1 when the needle is not there (then no line in text matches).
 int32_t seek(const char* text, int32_t len, patcell* pat);
 
+// A run of input read as lines: each line ends at the byte `end`, which
+// may come with a CR just before it or an LF just after it.
+struct Lines {
+  const char* text;
+  int32_t len;
+  char end;
+  bool crbefore;    // a CR just before the end belongs to the line end
+  bool lfafter;     // an LF just after the end belongs to the line end
+  int32_t longest;  // longer lines are found as they stand, unjudged
+  bool invert;      // the lines wanted are those that do not match
+  // Kept by nextline from one call to the next on this run: the position
+  // the needle was last sought from (-1: not yet), and where it stands.
+  int32_t sought = -1;
+  int32_t needle_at = -1;
+};
+// What nextline found: a line wanted, a line too long to judge, or no
+// whole line before the run's end (start is where the unfinished one
+// begins).  A line is text[start..end), its line end up to next.
+enum class Kind : int8_t { wanted, toolong, unfinished };
+struct Found {
+  Kind kind;
+  int32_t start, end, next;
+};
+// nextline: from the line that starts at `from`, the first line wanted
+// (matchtext's answer on it differs from run.invert) or too long.
+Found nextline(Lines& run, int32_t from, patcell* pat);
+
 // The automaton's table: at most AUTOMEM bytes, taken once.
 constexpr int32_t AUTOMEM = 256 * 1024;
 // automaton_states: states in the table now; automaton_resets: how often
-// it filled up and began anew.  For tests and benchmarks.
+// it filled up and began anew; automaton_given_up: it filled too fast to
+// pay and the walk answers for this pattern.  For tests and benchmarks.
 int32_t automaton_states();
 int32_t automaton_resets();
+bool automaton_given_up();
 
 // bufadd: stores c at buf[j++] while j < max; 1, or 0 when full.
 int16_t bufadd(int16_t c, char* buf, int16_t& j, int16_t max);

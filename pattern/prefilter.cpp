@@ -18,8 +18,6 @@ using walker::patsiz;
 
 // What the prefilter knows about the pattern it saw last.
 struct Plan {
-  int16_t len = -1;          // cells before the end of pattern; -1: no plan
-  patcell cells[PATBUF];     // the pattern as the plan was made (and walked)
   bool usable;               // every required literal is a byte 1..255
   bool plain;                // the pattern is its one literal run and nothing else
   bool gapped;               // its literal runs, between them only closures of any
@@ -34,19 +32,11 @@ struct Plan {
   bool takes[256];           // a first class: the characters it takes
 };
 Plan plan;
-uint32_t checked;  // the walker's count of checks when it checked the plan's pattern
-
-// fits: the pattern is the one the plan was made for.
-bool fits(const patcell* pat) {
-  return plan.len >= 0 &&
-         std::memcmp(pat, plan.cells, static_cast<size_t>(plan.len + 1) * sizeof(patcell)) == 0;
-}
-
 void screens();
 
-// make_plan: checks the pattern and finds its literal runs.
-void make_plan(const patcell* pat) {
-  walker::check(pat);
+}  // namespace
+
+void make(const patcell* pat) {
   plan.usable = true;
   plan.lead = -1;
   plan.nlitruns = 0;
@@ -97,8 +87,9 @@ void make_plan(const patcell* pat) {
     for (int16_t m = 1; m <= pat[1]; ++m)
       if (pat[1 + m] >= 0 && pat[1 + m] <= 255) plan.takes[pat[1 + m]] = want;
   }
-  keep(pat);
 }
+
+namespace {
 
 // rarity: how seldom c stands in text, by the frequency of letters in
 // English and of blanks and digits in programs; higher is rarer.
@@ -176,20 +167,6 @@ int16_t first;  // where screen found the first literal run, or -1
 
 }  // namespace
 
-// The walker may have checked another pattern since (the editor's
-// anchored matches); then it learns this one again.
-void prepare(const patcell* pat) {
-  if (!fits(pat)) make_plan(pat);
-  else if (walker::checks() != checked) walker::check(pat);
-  checked = walker::checks();
-}
-
-void keep(const patcell* pat) {
-  int16_t n = walker::patlen();
-  std::memcpy(plan.cells, pat, static_cast<size_t>(n + 1) * sizeof(patcell));
-  plan.len = n;
-}
-
 int16_t screen() {
   first = -1;
   if (!plan.usable) return -1;
@@ -232,27 +209,10 @@ int16_t earliest() {
   return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
 }
 
-// needle: where the longest literal run first stands in text[0..len), 0
-// when the pattern has none, or -1.
+bool has_needle() { return plan.needle >= 0; }
+
 int32_t needle(const char* text, int32_t len) {
   return plan.needle < 0 ? 0 : find(text, len, 0, plan.needle);
 }
 
 }  // namespace pattern::prefilter
-
-namespace pattern {
-
-int16_t matchline(const char* line, patcell* pat) {
-  prefilter::prepare(pat);
-  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
-  int16_t r = prefilter::scan(pat);
-  if (walker::wrote()) prefilter::keep(pat);
-  return r;
-}
-
-int32_t seek(const char* text, int32_t len, patcell* pat) {
-  prefilter::prepare(pat);
-  return prefilter::needle(text, len);
-}
-
-}  // namespace pattern

@@ -1,13 +1,14 @@
-// The prefilter as the automaton meets it: the plan made from the
-// pattern's required literals, and the answers it gives without a walk.
+// The prefilter as the pattern module's front meets it: the plan made
+// from the pattern's required literals, and the answers it gives without
+// a walk.  The plan is made for the pattern the walker checked last.
 #pragma once
 
 #include "pattern/pattern.h"
 
 namespace pattern::prefilter {
 
-// prepare: checks pat and makes its plan, unless the plan was made for it.
-void prepare(const patcell* pat);
+// make: the plan for the checked pattern pat.
+void make(const patcell* pat);
 // screen: for the line the walker took, 0 when a required literal is
 // missing, 1 when the pattern is its literal runs with at most closures of
 // any between them and those runs are there, -1 when only a walk can tell.
@@ -19,11 +20,10 @@ int16_t earliest();
 // scan: matchline's answer for the line the walker took, by the walk from
 // the starts the plan leaves.
 int16_t scan(patcell* pat);
-// needle: where the pattern's needle (its longest literal run) first
-// stands in text[0..len): 0 when it has none, -1 when it is not there.
+// has_needle: the pattern has a needle, its longest literal run.
+bool has_needle();
+// needle: where the needle first stands in text[0..len): 0 when the
+// pattern has none, -1 when it is not there.
 int32_t needle(const char* text, int32_t len);
-// keep: takes the cells as the walks left them, so that the plan fits the
-// pattern again.
-void keep(const patcell* pat);
 
 }  // namespace pattern::prefilter

@@ -1,0 +1,156 @@
+// The pattern module's front: every question a program asks of a pattern
+// comes here, and the front chooses who answers it: the prefilter where
+// the pattern holds a literal, the automaton where it holds none, and the
+// walk where only the walk can tell.
+#include <cstring>
+
+#include "pattern/automaton.h"
+#include "pattern/lines.h"
+#include "pattern/prefilter.h"
+#include "pattern/walker.h"
+
+namespace pattern {
+
+namespace {
+
+// The pattern learnt last, as compiled.  The cells the walk writes (each
+// closure's COUNT and START) are not part of what it is.
+struct Learnt {
+  int16_t len = -1;  // cells before its end; -1: none yet
+  patcell cells[PATBUF];
+  bool scratch[PATBUF];
+  uint32_t checked;  // the walker's count of checks when it checked this one
+};
+Learnt learnt;
+
+bool is_learnt(const patcell* pat) {
+  for (int16_t k = 0; k <= learnt.len; ++k)
+    if (!learnt.scratch[k] && pat[k] != learnt.cells[k]) return false;
+  return learnt.len >= 0;
+}
+
+void remember(const patcell* pat) {
+  learnt.len = walker::patlen();
+  std::memcpy(learnt.cells, pat, static_cast<size_t>(learnt.len + 1) * sizeof(patcell));
+  std::memset(learnt.scratch, 0, sizeof learnt.scratch);
+  for (int16_t j = 0; j < learnt.len; j = static_cast<int16_t>(j + walker::patsiz(pat, j)))
+    if (pat[j] == CLOSURE) learnt.scratch[j + COUNT] = learnt.scratch[j + START] = true;
+}
+
+// learn: makes ready what answers for pat.  The walker may have checked
+// another pattern since (the editor's anchored matches); then it checks
+// this one again.
+void learn(const patcell* pat) {
+  if (!is_learnt(pat)) {
+    walker::check(pat);
+    remember(pat);
+    prefilter::make(pat);
+    automaton::forget();
+  } else if (walker::checks() != learnt.checked) {
+    walker::check(pat);
+  }
+  learnt.checked = walker::checks();
+}
+
+// judge: matchline's answer for text[0..len), which holds no 0.
+int16_t judge(const char* text, int32_t len, patcell* pat) {
+  walker::begin(text, static_cast<int16_t>(len));
+  int16_t r = prefilter::screen();
+  if (r >= 0) return r;
+  r = automaton::line(pat, text, prefilter::earliest(), len);
+  return r >= 0 ? r : prefilter::scan(pat);
+}
+
+// upto_zero: the length of text[0..len) read up to a 0 in it.
+int32_t upto_zero(const char* text, int32_t len) {
+  const void* z = std::memchr(text, 0, static_cast<size_t>(len));
+  return z ? static_cast<int32_t>(static_cast<const char*>(z) - text) : len;
+}
+
+// wanted: the line f of the run is wanted, by its answer.
+bool wanted(const Lines& run, const Found& f, patcell* pat) {
+  const char* text = run.text + f.start;
+  return (judge(text, upto_zero(text, f.end - f.start), pat) == 1) != run.invert;
+}
+
+// line_at: the line that starts at `start`, found as it stands.
+Found line_at(const Lines& run, int32_t start) {
+  int32_t e = lines::line_end(run, start, start);
+  if (e < 0) return {Kind::unfinished, start, run.len, run.len};
+  return {e - start > run.longest ? Kind::toolong : Kind::wanted, start, e, lines::after_end(run, e)};
+}
+
+// line_start: the start of the line that holds q, from the line start
+// `from` on.
+int32_t line_start(const Lines& run, int32_t from, int32_t q) {
+  const void* at = memrchr(run.text + from, run.end, static_cast<size_t>(q - from));
+  return at ? lines::after_end(run, static_cast<int32_t>(static_cast<const char*>(at) - run.text)) : from;
+}
+
+// last_start: where the run's unfinished line begins, from `from` on.
+int32_t last_start(const Lines& run, int32_t from) { return line_start(run, from, run.len); }
+
+// needle_from: where the needle first stands from `from` on, or -1.
+int32_t needle_from(Lines& run, int32_t from) {
+  if (run.sought < 0 || from < run.sought || (run.needle_at >= 0 && from > run.needle_at)) {
+    int32_t q = prefilter::needle(run.text + from, run.len - from);
+    run.sought = from;
+    run.needle_at = q < 0 ? -1 : from + q;
+  }
+  return run.needle_at;
+}
+
+// by_needle: nextline where the pattern has a needle: only the lines that
+// hold it can match.
+Found by_needle(Lines& run, int32_t from, patcell* pat) {
+  for (;;) {
+    int32_t q = needle_from(run, from);
+    if (q < 0 && !run.invert) return {Kind::unfinished, last_start(run, from), run.len, run.len};
+    int32_t start = q < 0 ? run.len : line_start(run, from, q);
+    if (run.invert && start > from) return line_at(run, from);
+    Found f = line_at(run, start);
+    if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;
+    from = f.next;
+  }
+}
+
+}  // namespace
+
+int16_t matchtext(const char* text, int16_t len, patcell* pat) {
+  learn(pat);
+  return judge(text, upto_zero(text, len < 0 ? 0 : len), pat);
+}
+
+int16_t matchline(const char* line, patcell* pat) {
+  learn(pat);
+  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
+  return prefilter::scan(pat);
+}
+
+int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
+  learn(pat);
+  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
+  if (from < 0 || from > walker::linelen()) return -1;
+  return walker::walk(from, pat);
+}
+
+int32_t seek(const char* text, int32_t len, patcell* pat) {
+  learn(pat);
+  return prefilter::needle(text, len);
+}
+
+Found nextline(Lines& run, int32_t from, patcell* pat) {
+  learn(pat);
+  if (prefilter::has_needle()) return by_needle(run, from, pat);
+  for (;;) {
+    automaton::Next n = automaton::next(pat, run, from);
+    if (!n.unsure || wanted(run, n.found, pat)) return n.found;
+    from = n.found.next;
+  }
+}
+
+int32_t automaton_states() { return automaton::states(); }
+int32_t automaton_resets() { return automaton::resets(); }
+bool automaton_given_up() { return automaton::given_up(); }
+
+}  // namespace pattern
