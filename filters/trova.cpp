@@ -73,11 +73,13 @@ void select_piece(const char* text, int32_t n) {
   if (pattern::matchtext(text, static_cast<int16_t>(n), pat) != invert) put(text, n);
 }
 
-// pieces: the line block[s..e) as a read of a line takes it, PIECE
-// characters at a time (a line of just that many leaves an empty piece).
-void pieces(int32_t s, int32_t e) {
-  for (; e - s >= PIECE; s += PIECE) select_piece(block + s, PIECE);
-  select_piece(block + s, e - s);
+// take: a line the pattern module found in a block: written when wanted,
+// read as a read of a line takes it when too long, PIECE characters at a
+// time (a line of just that many leaves an empty piece).
+void take(const char* text, int32_t n, pattern::Kind kind) {
+  if (kind == pattern::Kind::wanted) return put(text, n);
+  for (; n >= PIECE; n -= PIECE, text += PIECE) select_piece(text, PIECE);
+  select_piece(text, n);
 }
 
 // select_block: the lines that the plain text block[s..n) completes;
@@ -87,16 +89,7 @@ void pieces(int32_t s, int32_t e) {
 int32_t select_block(int32_t s, int32_t n) {
   bool lf = clib::lines() == clib::Lines::lf;
   pattern::Lines run{block, n, lf ? '\n' : '\r', lf, !lf, PIECE - 1, invert != 0};
-  for (;;) {
-    pattern::Found f = pattern::nextline(run, s, pat);
-    if (f.kind == pattern::Kind::unfinished) {
-      s = f.start;
-      break;
-    }
-    if (f.kind == pattern::Kind::wanted) put(block + f.start, f.end - f.start);
-    else pieces(f.start, f.end);
-    s = f.next;
-  }
+  s = pattern::selectlines(run, s, pat, take);
   for (; n - s > PIECE; s += PIECE) select_piece(block + s, PIECE);
   return s;
 }

@@ -59,13 +59,16 @@ struct Shape {
 };
 Shape shape;
 
-// The columns of a row after the classes': the state's run character (see
-// run_char), then what the line end, a 0 and a CR before a line end lead
-// to, the same from every state.
-int32_t run_column() { return shape.classes; }
-int32_t end_column() { return shape.classes + 1; }
-int32_t zero_column() { return shape.classes + 2; }
-int32_t cr_column() { return shape.classes + 3; }
+// The columns of a row after the classes': how the state's own loop is
+// passed (see decide_skip), then what the line end, a 0 and a CR before a
+// line end lead to, the same from every state.
+int32_t skip_column() { return shape.classes; }      // ranges, 0 none, -1 not yet known
+int32_t lows_column() { return shape.classes + 1; }   // the ranges' first bytes
+int32_t widths_column() { return shape.classes + 2; } // and their widths less one
+int32_t end_column() { return shape.classes + 3; }
+int32_t zero_column() { return shape.classes + 4; }
+int32_t cr_column() { return shape.classes + 5; }
+constexpr int32_t COLUMNS_AFTER = 6;
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
@@ -75,6 +78,8 @@ constexpr int32_t FULL = -4;      // no room for the state, and the table gave u
 constexpr int32_t LINE_END = -5;  // the line ends here
 constexpr int32_t ZERO = -6;      // a 0: the line is read up to it
 constexpr int32_t CR_SEEN = -7;   // a CR, which a line end may follow
+constexpr int32_t LOOP = -8;      // the state stays, and its loop is passed
+                                  // sixteen bytes at a time
 
 // The table, in 32-bit words: for each state its set, whether the line
 // matches when it ends there, and its row; then the hash of the sets.
@@ -157,22 +162,11 @@ Set next_set(const Set& from, int32_t c) {
   return to;
 }
 
-// run_char: a character that leaves the state of set s as it is, alone in
-// its class, so that a run of it can be passed at once; or -1.
-int32_t run_char(const Set& s) {
-  for (int32_t c = 0; c < shape.classes; ++c) {
-    // No line holds a 0 (it ends a line), so a run of it is never met.
-    if (shape.members[c] != 1 || shape.sample[c] == 0) continue;
-    if (same(next_set(s, c), s)) return shape.sample[c];
-  }
-  return -1;
-}
-
 // new_row: a row of unknown transitions for state id.
-void new_row(int32_t id, const Set& s, bool atstart) {
+void new_row(int32_t id) {
   int32_t* row = table.rows + static_cast<size_t>(id) * static_cast<size_t>(shape.stride);
   for (int32_t c = 0; c < shape.classes; ++c) row[c] = UNKNOWN;
-  row[run_column()] = atstart ? -1 : run_char(s);
+  row[skip_column()] = -1;
   row[end_column()] = LINE_END;
   row[zero_column()] = ZERO;
   row[cr_column()] = CR_SEEN;
@@ -196,7 +190,7 @@ int32_t state_for(const Set& s, bool atstart) {
   int32_t id = table.states++;
   std::memcpy(words_of(id), &s, sizeof s);
   table.accepts[id] = ends_ok(s, atstart);
-  new_row(id, s, atstart);
+  new_row(id);
   if (!atstart) table.hash[slot] = id;
   return id * shape.stride;
 }
@@ -229,10 +223,13 @@ int32_t refill(const Set& s) {
 }
 
 // step: the state after the state at row s takes a character of class c.
+int32_t passes(int32_t s);
+
 int32_t step(int32_t s, int32_t c) {
   Set to = next_set(set_of(s / shape.stride), c);
   int32_t t = state_for(to, false);
   if (t == UNKNOWN) return refill(to);
+  if (t == s && passes(s) > 0) t = LOOP;
   table.rows[s + c] = t;
   return t;
 }
@@ -304,7 +301,7 @@ void make(const patcell* pat) {
     at[shape.count++] = j;
   }
   classes(pat, at);
-  shape.stride = shape.classes + 4;
+  shape.stride = shape.classes + COLUMNS_AFTER;
   shape.made = true;
   columns.ready = false;
   table.given_up = false;
@@ -312,16 +309,108 @@ void make(const patcell* pat) {
   restart();
 }
 
-// run_end: the end of the run of character b from i in text[0..n).
-int32_t run_end(const unsigned char* text, int32_t i, int32_t n, unsigned char b) {
-  using clib::scan::bytes16;
+// A state's own loop is passed sixteen bytes at a time, up to the first
+// byte that may leave it: one in at most four ranges of bytes, which hold
+// every byte whose class leaves the state, a 0, an LF and a CR.  Ranges
+// that cover more than half of all bytes would stop too often to pay.
+constexpr int32_t RANGES = 4;
+constexpr int32_t MOST_COVERED = 128;
+
+// ranges_of: the ranges of the bytes marked in leaves, the closest gaps
+// between them closed until RANGES are left; their count.
+int32_t ranges_of(const bool* leaves, uint8_t* lows, uint8_t* highs) {
+  int32_t n = 0;
+  uint8_t lo[256], hi[256];
+  for (int32_t b = 0; b < 256; ++b) {
+    if (!leaves[b]) continue;
+    if (n > 0 && hi[n - 1] + 1 == b) {
+      hi[n - 1] = static_cast<uint8_t>(b);
+    } else {
+      lo[n] = hi[n] = static_cast<uint8_t>(b);
+      ++n;
+    }
+  }
+  while (n > RANGES) {
+    int32_t close = 1;
+    for (int32_t k = 2; k < n; ++k)
+      if (lo[k] - hi[k - 1] < lo[close] - hi[close - 1]) close = k;
+    hi[close - 1] = hi[close];
+    for (int32_t k = close; k + 1 < n; ++k) {
+      lo[k] = lo[k + 1];
+      hi[k] = hi[k + 1];
+    }
+    --n;
+  }
+  std::memcpy(lows, lo, static_cast<size_t>(n));
+  std::memcpy(highs, hi, static_cast<size_t>(n));
+  return n;
+}
+
+// decide_skip: how the loop of the state at row s is passed: its ranges
+// in the row, or none.
+void decide_skip(int32_t s) {
+  int32_t* row = table.rows + s;
+  Set set = set_of(s / shape.stride);
+  bool loops[256];
+  for (int32_t c = 0; c < shape.classes; ++c) loops[c] = row[c] == s || row[c] == LOOP || (row[c] == UNKNOWN && same(next_set(set, c), set));
+  bool leaves[256];
+  for (int32_t b = 0; b < 256; ++b) leaves[b] = !loops[shape.classof[b]];
+  leaves[0] = leaves['\n'] = leaves['\r'] = true;
+  uint8_t lows[RANGES], highs[RANGES];
+  int32_t n = ranges_of(leaves, lows, highs), covered = 0;
+  uint8_t lo[RANGES], width[RANGES];
+  for (int32_t k = 0; k < RANGES; ++k) {
+    // Unused ranges repeat the first.
+    lo[k] = lows[k < n ? k : 0];
+    width[k] = static_cast<uint8_t>(highs[k < n ? k : 0] - lo[k]);
+    if (k < n) covered += width[k] + 1;
+  }
+  std::memcpy(&row[lows_column()], lo, RANGES);
+  std::memcpy(&row[widths_column()], width, RANGES);
+  row[skip_column()] = covered <= MOST_COVERED ? n : 0;
+}
+
+// The ranges of a state's loop as vectors, unpacked once for the bytes
+// that stay in it.
+using clib::scan::bytes16;
+struct Loop {
+  int32_t state;  // row offset of the state, or -1
+  bytes16 lo[RANGES], width[RANGES];
+};
+
+// passes: how the loop of the state at row s is passed, known once asked:
+// its ranges, or 0 for byte by byte.
+int32_t passes(int32_t s) {
+  if (table.rows[s + skip_column()] < 0) decide_skip(s);
+  return table.rows[s + skip_column()];
+}
+
+// take_loop: the loop of the state at row s into l.
+void take_loop(Loop& l, int32_t s) {
+  uint8_t lo[RANGES], width[RANGES];
+  std::memcpy(lo, &table.rows[s + lows_column()], RANGES);
+  std::memcpy(width, &table.rows[s + widths_column()], RANGES);
+  for (int32_t k = 0; k < RANGES; ++k) {
+    l.lo[k] = bytes16{} + lo[k];
+    l.width[k] = bytes16{} + width[k];
+  }
+  l.state = s;
+}
+
+// pass: where the first byte in the ranges of l stands from i in
+// text[0..n), or n.
+inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    if (uint32_t other = clib::scan::bits16(x != b)) return i + std::countr_zero(other);
+    auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
+               (x - l.lo[3] <= l.width[3]);
+    if (uint32_t m = clib::scan::bits16(hit)) return i + std::countr_zero(m);
   }
-  while (i < n && text[i] == b) ++i;
-  return i;
+  for (; i < n; ++i)
+    for (int32_t k = 0; k < RANGES; ++k)
+      if (static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0]) return i;
+  return n;
 }
 
 // inner_start: the row offset of the state at a start inside the line,
@@ -356,19 +445,24 @@ int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
   if (shape.empty_at_start) return 1;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   int32_t s = from == 0 ? 0 : inner_start(), i = from;
+  Loop loop;  // its vectors are filled when first needed
+  loop.state = -1;
   for (; i < n && s >= 0; ++i) {
     int32_t c = shape.classof[p[i]];
     int32_t t = table.rows[s + c];
-    if (t == s) {
-      if (table.rows[s + run_column()] == p[i]) i = run_end(p, i, n, p[i]) - 1;
-      continue;
-    }
     if (t == UNKNOWN) {
       table.stepped += i - from;
       from = i;
       t = step(s, c);
+      loop.state = -1;  // the table may have begun anew
+    }
+    if (t == LOOP) {
+      if (loop.state != s) take_loop(loop, s);
+      i = pass(loop, p, i + 1, n) - 1;
+      continue;
     }
     s = t;
+    if (s < 0) break;  // MATCHED, DEAD or FULL
   }
   table.stepped += i - from;
   if (s == MATCHED) return 1;
@@ -429,25 +523,29 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
   const int32_t n = run.len, skip = run.invert ? 1 : 0;
   const auto end = static_cast<unsigned char>(run.end);
   int32_t start = from, counted = from, s = 0, i = from;
+  Loop loop;  // its vectors are filled when first needed
+  loop.state = -1;
   while (i < n) {
     unsigned char b = p[i];
     int32_t t = table.rows[s + columns.of[b]];
-    if (t == s) {
-      i = table.rows[s + run_column()] == b ? run_end(p, i, n, b) : i + 1;
-      continue;
-    }
     if (t >= 0) {
       s = t;
       ++i;
       continue;
     }
     if (t == CR_SEEN) {
-      if (i + 1 < n && p[i + 1] == end) t = LINE_END;
-      else t = cr_step(s);
+      t = i + 1 < n && p[i + 1] == end ? LINE_END : cr_step(s);
+      loop.state = -1;
     } else if (t == UNKNOWN) {
       table.stepped += i - counted;
       counted = i;
       t = step(s, columns.of[b]);
+      loop.state = -1;  // the table may have begun anew
+    }
+    if (t == LOOP) {
+      if (loop.state != s) take_loop(loop, s);
+      i = pass(loop, p, i + 1, n);
+      continue;
     }
     if (t >= 0) {
       s = t;

@@ -22,7 +22,8 @@ struct Next {
   Found found;
   bool unsure;
 };
-// next: nextline's answer from the automaton alone.
+// next: the next line of the run from `from` that is wanted, too long
+// or unsure, or the unfinished one.
 Next next(const patcell* pat, const Lines& run, int32_t from);
 
 int32_t states();

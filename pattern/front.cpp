@@ -14,27 +14,43 @@ namespace pattern {
 namespace {
 
 // The pattern learnt last, as compiled.  The cells the walk writes (each
-// closure's COUNT and START) are not part of what it is.
+// closure's COUNT and START) are not part of what it is: it is the stretches
+// of cells between them.
 struct Learnt {
   int16_t len = -1;  // cells before its end; -1: none yet
   patcell cells[PATBUF];
-  bool scratch[PATBUF];
+  int16_t nstretches;
+  int16_t from[PATBUF], upto[PATBUF];
   uint32_t checked;  // the walker's count of checks when it checked this one
 };
 Learnt learnt;
 
 bool is_learnt(const patcell* pat) {
-  for (int16_t k = 0; k <= learnt.len; ++k)
-    if (!learnt.scratch[k] && pat[k] != learnt.cells[k]) return false;
-  return learnt.len >= 0;
+  if (learnt.len < 0) return false;
+  for (int16_t k = 0; k < learnt.nstretches; ++k) {
+    auto n = static_cast<size_t>(learnt.upto[k] - learnt.from[k]) * sizeof(patcell);
+    if (std::memcmp(pat + learnt.from[k], learnt.cells + learnt.from[k], n) != 0) return false;
+  }
+  return true;
 }
 
 void remember(const patcell* pat) {
   learnt.len = walker::patlen();
   std::memcpy(learnt.cells, pat, static_cast<size_t>(learnt.len + 1) * sizeof(patcell));
-  std::memset(learnt.scratch, 0, sizeof learnt.scratch);
-  for (int16_t j = 0; j < learnt.len; j = static_cast<int16_t>(j + walker::patsiz(pat, j)))
-    if (pat[j] == CLOSURE) learnt.scratch[j + COUNT] = learnt.scratch[j + START] = true;
+  learnt.nstretches = 0;
+  int16_t from = 0;
+  auto stretch = [&](int16_t upto) {
+    learnt.from[learnt.nstretches] = from;
+    learnt.upto[learnt.nstretches++] = upto;
+  };
+  for (int16_t j = 0; j < learnt.len; j = static_cast<int16_t>(j + walker::patsiz(pat, j))) {
+    if (pat[j] != CLOSURE) continue;
+    stretch(static_cast<int16_t>(j + COUNT));
+    from = static_cast<int16_t>(j + PREVCL);
+    stretch(static_cast<int16_t>(j + START));
+    from = static_cast<int16_t>(j + START + 1);
+  }
+  stretch(static_cast<int16_t>(learnt.len + 1));  // the end of pattern too
 }
 
 // learn: makes ready what answers for pat.  The walker may have checked
@@ -100,14 +116,39 @@ int32_t needle_from(Lines& run, int32_t from) {
   return run.needle_at;
 }
 
-// by_needle: nextline where the pattern has a needle: only the lines that
-// hold it can match.
+// by_automaton: the next line wanted or too long, by the automaton.
+Found by_automaton(Lines& run, int32_t from, patcell* pat) {
+  for (;;) {
+    automaton::Next n = automaton::next(pat, run, from);
+    if (!n.unsure || wanted(run, n.found, pat)) return n.found;
+    from = n.found.next;
+  }
+}
+
+// Where the needle stands in most lines, seeking it costs more than the
+// automaton's pass over every line: then the automaton takes the next
+// runs, and the needle is tried again after them.
+constexpr int32_t DENSE = 128;      // bytes a line with the needle, or fewer
+constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
+struct Choice {
+  int32_t dense_runs;  // runs left to the automaton
+  int32_t judged;      // lines with the needle judged in this run
+  int32_t first;       // where this run's search began
+};
+Choice choice;
+
+// by_needle: the next line wanted or too long, where the pattern has a
+// needle: only the lines that hold it can match.
 Found by_needle(Lines& run, int32_t from, patcell* pat) {
   for (;;) {
     int32_t q = needle_from(run, from);
     if (q < 0 && !run.invert) return {Kind::unfinished, last_start(run, from), run.len, run.len};
     int32_t start = q < 0 ? run.len : line_start(run, from, q);
     if (run.invert && start > from) return line_at(run, from);
+    if (++choice.judged >= 8 && choice.judged * DENSE > start - choice.first) {
+      choice.dense_runs = DENSE_RUNS;
+      return by_automaton(run, from, pat);
+    }
     Found f = line_at(run, start);
     if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;
     from = f.next;
@@ -139,13 +180,17 @@ int32_t seek(const char* text, int32_t len, patcell* pat) {
   return prefilter::needle(text, len);
 }
 
-Found nextline(Lines& run, int32_t from, patcell* pat) {
+int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   learn(pat);
-  if (prefilter::has_needle()) return by_needle(run, from, pat);
+  bool needle = prefilter::has_needle() && choice.dense_runs == 0;
+  if (choice.dense_runs > 0) --choice.dense_runs;
+  choice.judged = 0;
+  choice.first = from;
   for (;;) {
-    automaton::Next n = automaton::next(pat, run, from);
-    if (!n.unsure || wanted(run, n.found, pat)) return n.found;
-    from = n.found.next;
+    Found f = needle && choice.dense_runs == 0 ? by_needle(run, from, pat) : by_automaton(run, from, pat);
+    if (f.kind == Kind::unfinished) return f.start;
+    take(run.text + f.start, f.end - f.start, f.kind);
+    from = f.next;
   }
 }
 

@@ -62,22 +62,24 @@ struct Lines {
   bool lfafter;     // an LF just after the end belongs to the line end
   int32_t longest;  // longer lines are found as they stand, unjudged
   bool invert;      // the lines wanted are those that do not match
-  // Kept by nextline from one call to the next on this run: the position
+  // Kept by selectlines from one call to the next on this run: the position
   // the needle was last sought from (-1: not yet), and where it stands.
   int32_t sought = -1;
   int32_t needle_at = -1;
 };
-// What nextline found: a line wanted, a line too long to judge, or no
-// whole line before the run's end (start is where the unfinished one
-// begins).  A line is text[start..end), its line end up to next.
+// A line of a run: text[start..end), its line end up to next; a line
+// wanted (matchtext's answer on it differs from run.invert), one too long
+// to judge, or the unfinished one at the run's end.
 enum class Kind : int8_t { wanted, toolong, unfinished };
 struct Found {
   Kind kind;
   int32_t start, end, next;
 };
-// nextline: from the line that starts at `from`, the first line wanted
-// (matchtext's answer on it differs from run.invert) or too long.
-Found nextline(Lines& run, int32_t from, patcell* pat);
+// selectlines: each line of the run from the line start `from` on that
+// is wanted or too long goes to take, in order; returns where the
+// unfinished line begins.
+using Take = void (*)(const char* line, int32_t n, Kind kind);
+int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take);
 
 // The automaton's table: at most AUTOMEM bytes, taken once.
 constexpr int32_t AUTOMEM = 256 * 1024;
