@@ -195,8 +195,11 @@ int32_t state_for(const Set& s, bool atstart) {
   return id * shape.stride;
 }
 
+void forget_loop();
+
 // restart: an empty table holding the state of the line's start, at row 0.
 void restart() {
+  forget_loop();
   table.states = 0;
   table.inner = UNKNOWN;
   table.stepped = 0;
@@ -310,64 +313,106 @@ void make(const patcell* pat) {
 }
 
 // A state's own loop is passed sixteen bytes at a time, up to the first
-// byte that may leave it: one in at most four ranges of bytes, which hold
-// every byte whose class leaves the state, a 0, an LF and a CR.  Ranges
-// that cover more than half of all bytes would stop too often to pay.
+// byte that may leave it.  Either the bytes that stop the pass are those
+// in at most four ranges, which hold every byte whose class leaves the
+// state, a 0, an LF and a CR; or, where those would be too many to pay,
+// the bytes that pass are those in at most four ranges of bytes that stay
+// in it (the widest ones, a 0, an LF and a CR left out).
 constexpr int32_t RANGES = 4;
-constexpr int32_t MOST_COVERED = 128;
+constexpr int32_t MOST_STOPPING = 128;  // bytes in the ranges that stop
+constexpr int32_t FEWEST_PASSING = 16;  // bytes in the ranges that pass
+constexpr int32_t PASSING = RANGES;     // added to the count of ranges that pass
 
-// ranges_of: the ranges of the bytes marked in leaves, the closest gaps
-// between them closed until RANGES are left; their count.
-int32_t ranges_of(const bool* leaves, uint8_t* lows, uint8_t* highs) {
-  int32_t n = 0;
+// Ranges of bytes, low and high byte each.
+struct Ranges {
+  int32_t n;
   uint8_t lo[256], hi[256];
+};
+
+// ranges_of: the ranges of the bytes marked in set.
+Ranges ranges_of(const bool* set) {
+  Ranges r{0, {}, {}};
   for (int32_t b = 0; b < 256; ++b) {
-    if (!leaves[b]) continue;
-    if (n > 0 && hi[n - 1] + 1 == b) {
-      hi[n - 1] = static_cast<uint8_t>(b);
+    if (!set[b]) continue;
+    if (r.n > 0 && r.hi[r.n - 1] + 1 == b) {
+      r.hi[r.n - 1] = static_cast<uint8_t>(b);
     } else {
-      lo[n] = hi[n] = static_cast<uint8_t>(b);
-      ++n;
+      r.lo[r.n] = r.hi[r.n] = static_cast<uint8_t>(b);
+      ++r.n;
     }
   }
-  while (n > RANGES) {
-    int32_t close = 1;
-    for (int32_t k = 2; k < n; ++k)
-      if (lo[k] - hi[k - 1] < lo[close] - hi[close - 1]) close = k;
-    hi[close - 1] = hi[close];
-    for (int32_t k = close; k + 1 < n; ++k) {
-      lo[k] = lo[k + 1];
-      hi[k] = hi[k + 1];
-    }
-    --n;
+  return r;
+}
+
+void drop_range(Ranges& r, int32_t k) {
+  std::memmove(r.lo + k, r.lo + k + 1, static_cast<size_t>(r.n - k - 1));
+  std::memmove(r.hi + k, r.hi + k + 1, static_cast<size_t>(r.n - k - 1));
+  --r.n;
+}
+
+// closed: r with the narrowest gaps closed until RANGES are left.
+Ranges closed(Ranges r) {
+  while (r.n > RANGES) {
+    int32_t at = 1;
+    for (int32_t k = 2; k < r.n; ++k)
+      if (r.lo[k] - r.hi[k - 1] < r.lo[at] - r.hi[at - 1]) at = k;
+    r.hi[at - 1] = r.hi[at];
+    drop_range(r, at);
   }
-  std::memcpy(lows, lo, static_cast<size_t>(n));
-  std::memcpy(highs, hi, static_cast<size_t>(n));
+  return r;
+}
+
+// widest: the RANGES widest ranges of r.
+Ranges widest(Ranges r) {
+  while (r.n > RANGES) {
+    int32_t at = 0;
+    for (int32_t k = 1; k < r.n; ++k)
+      if (r.hi[k] - r.lo[k] < r.hi[at] - r.lo[at]) at = k;
+    drop_range(r, at);
+  }
+  return r;
+}
+
+int32_t covered(const Ranges& r) {
+  int32_t n = 0;
+  for (int32_t k = 0; k < r.n; ++k) n += r.hi[k] - r.lo[k] + 1;
   return n;
 }
 
+// keep_ranges: r into the row; unused ranges repeat the first.
+void keep_ranges(int32_t* row, const Ranges& r) {
+  uint8_t lo[RANGES], width[RANGES];
+  for (int32_t k = 0; k < RANGES; ++k) {
+    int32_t from = k < r.n ? k : 0;
+    lo[k] = r.lo[from];
+    width[k] = static_cast<uint8_t>(r.hi[from] - r.lo[from]);
+  }
+  std::memcpy(&row[lows_column()], lo, RANGES);
+  std::memcpy(&row[widths_column()], width, RANGES);
+}
+
 // decide_skip: how the loop of the state at row s is passed: its ranges
-// in the row, or none.
+// in the row, and their count (with PASSING added where they pass), or 0.
 void decide_skip(int32_t s) {
   int32_t* row = table.rows + s;
   Set set = set_of(s / shape.stride);
   bool loops[256];
-  for (int32_t c = 0; c < shape.classes; ++c) loops[c] = row[c] == s || row[c] == LOOP || (row[c] == UNKNOWN && same(next_set(set, c), set));
-  bool leaves[256];
-  for (int32_t b = 0; b < 256; ++b) leaves[b] = !loops[shape.classof[b]];
-  leaves[0] = leaves['\n'] = leaves['\r'] = true;
-  uint8_t lows[RANGES], highs[RANGES];
-  int32_t n = ranges_of(leaves, lows, highs), covered = 0;
-  uint8_t lo[RANGES], width[RANGES];
-  for (int32_t k = 0; k < RANGES; ++k) {
-    // Unused ranges repeat the first.
-    lo[k] = lows[k < n ? k : 0];
-    width[k] = static_cast<uint8_t>(highs[k < n ? k : 0] - lo[k]);
-    if (k < n) covered += width[k] + 1;
+  for (int32_t c = 0; c < shape.classes; ++c)
+    loops[c] = row[c] == s || row[c] == LOOP || (row[c] == UNKNOWN && same(next_set(set, c), set));
+  bool leaves[256], stays[256];
+  for (int32_t b = 0; b < 256; ++b) {
+    leaves[b] = !loops[shape.classof[b]] || b == 0 || b == '\n' || b == '\r';
+    stays[b] = !leaves[b];
   }
-  std::memcpy(&row[lows_column()], lo, RANGES);
-  std::memcpy(&row[widths_column()], width, RANGES);
-  row[skip_column()] = covered <= MOST_COVERED ? n : 0;
+  Ranges stop = closed(ranges_of(leaves)), go = widest(ranges_of(stays));
+  row[skip_column()] = 0;
+  if (covered(stop) <= MOST_STOPPING) {
+    keep_ranges(row, stop);
+    row[skip_column()] = stop.n;
+  } else if (covered(go) >= FEWEST_PASSING) {
+    keep_ranges(row, go);
+    row[skip_column()] = PASSING + go.n;
+  }
 }
 
 // The ranges of a state's loop as vectors, unpacked once for the bytes
@@ -375,11 +420,12 @@ void decide_skip(int32_t s) {
 using clib::scan::bytes16;
 struct Loop {
   int32_t state;  // row offset of the state, or -1
+  bool passing;   // the ranges hold the bytes that pass, not those that stop
   bytes16 lo[RANGES], width[RANGES];
 };
 
 // passes: how the loop of the state at row s is passed, known once asked:
-// its ranges, or 0 for byte by byte.
+// by ranges, or (0) byte by byte.
 int32_t passes(int32_t s) {
   if (table.rows[s + skip_column()] < 0) decide_skip(s);
   return table.rows[s + skip_column()];
@@ -394,22 +440,30 @@ void take_loop(Loop& l, int32_t s) {
     l.lo[k] = bytes16{} + lo[k];
     l.width[k] = bytes16{} + width[k];
   }
+  l.passing = table.rows[s + skip_column()] > PASSING;
   l.state = s;
 }
 
-// pass: where the first byte in the ranges of l stands from i in
+// The loop unpacked last; a table begun anew forgets it.
+Loop loop{-1, false, {}, {}};
+void forget_loop() { loop.state = -1; }
+
+// pass: where the first byte that stops the loop of l stands from i in
 // text[0..n), or n.
 inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
+  const uint32_t flip = l.passing ? 0xFFFF : 0;
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
     auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
                (x - l.lo[3] <= l.width[3]);
-    if (uint32_t m = clib::scan::bits16(hit)) return i + std::countr_zero(m);
+    if (uint32_t m = clib::scan::bits16(hit) ^ flip) return i + std::countr_zero(m);
   }
-  for (; i < n; ++i)
-    for (int32_t k = 0; k < RANGES; ++k)
-      if (static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0]) return i;
+  for (; i < n; ++i) {
+    bool in = false;
+    for (int32_t k = 0; k < RANGES; ++k) in = in || static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0];
+    if (in != l.passing) return i;
+  }
   return n;
 }
 
@@ -445,8 +499,6 @@ int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
   if (shape.empty_at_start) return 1;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   int32_t s = from == 0 ? 0 : inner_start(), i = from;
-  Loop loop;  // its vectors are filled when first needed
-  loop.state = -1;
   for (; i < n && s >= 0; ++i) {
     int32_t c = shape.classof[p[i]];
     int32_t t = table.rows[s + c];
@@ -454,7 +506,6 @@ int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
       table.stepped += i - from;
       from = i;
       t = step(s, c);
-      loop.state = -1;  // the table may have begun anew
     }
     if (t == LOOP) {
       if (loop.state != s) take_loop(loop, s);
@@ -523,8 +574,6 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
   const int32_t n = run.len, skip = run.invert ? 1 : 0;
   const auto end = static_cast<unsigned char>(run.end);
   int32_t start = from, counted = from, s = 0, i = from;
-  Loop loop;  // its vectors are filled when first needed
-  loop.state = -1;
   while (i < n) {
     unsigned char b = p[i];
     int32_t t = table.rows[s + columns.of[b]];
@@ -535,12 +584,10 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
     }
     if (t == CR_SEEN) {
       t = i + 1 < n && p[i + 1] == end ? LINE_END : cr_step(s);
-      loop.state = -1;
     } else if (t == UNKNOWN) {
       table.stepped += i - counted;
       counted = i;
       t = step(s, columns.of[b]);
-      loop.state = -1;  // the table may have begun anew
     }
     if (t == LOOP) {
       if (loop.state != s) take_loop(loop, s);

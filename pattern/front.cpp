@@ -133,7 +133,6 @@ constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
 struct Choice {
   int32_t dense_runs;  // runs left to the automaton
   int32_t judged;      // lines with the needle judged in this run
-  int32_t first;       // where this run's search began
 };
 Choice choice;
 
@@ -145,10 +144,7 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
     if (q < 0 && !run.invert) return {Kind::unfinished, last_start(run, from), run.len, run.len};
     int32_t start = q < 0 ? run.len : line_start(run, from, q);
     if (run.invert && start > from) return line_at(run, from);
-    if (++choice.judged >= 8 && choice.judged * DENSE > start - choice.first) {
-      choice.dense_runs = DENSE_RUNS;
-      return by_automaton(run, from, pat);
-    }
+    ++choice.judged;
     Found f = line_at(run, start);
     if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;
     from = f.next;
@@ -185,10 +181,12 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   bool needle = prefilter::has_needle() && choice.dense_runs == 0;
   if (choice.dense_runs > 0) --choice.dense_runs;
   choice.judged = 0;
-  choice.first = from;
-  for (;;) {
-    Found f = needle && choice.dense_runs == 0 ? by_needle(run, from, pat) : by_automaton(run, from, pat);
-    if (f.kind == Kind::unfinished) return f.start;
+  for (int32_t first = from;;) {
+    Found f = needle ? by_needle(run, from, pat) : by_automaton(run, from, pat);
+    if (f.kind == Kind::unfinished) {
+      if (needle && choice.judged * DENSE > f.start - first) choice.dense_runs = DENSE_RUNS;
+      return f.start;
+    }
     take(run.text + f.start, f.end - f.start, f.kind);
     from = f.next;
   }
