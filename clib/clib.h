@@ -161,6 +161,8 @@ int16_t auxbuf(int16_t fd, uint16_t size);          // 0 or ERR
 // iscons: 1 when the console (a terminal).
 int16_t isatty(int16_t fd);
 int16_t iscons(int16_t fd);
+// isnull: 1 when what is written to fd goes nowhere (the null device).
+int16_t isnull(int16_t fd);
 // ferror: non-zero when a transfer on fd failed (its error flag), so that
 // a failed read can be told from the end of the input.
 int16_t ferror(int16_t fd);

@@ -42,6 +42,8 @@ int16_t isatty(int16_t fd) {
   return device(host::devinfo(fd)) ? 1 : 0;
 }
 
+int16_t isnull(int16_t fd) { return open_handle(fd) ? host::discards(fd) : 0; }
+
 int16_t iscons(int16_t fd) {
   Handle* h = open_handle(fd);
   if (!h) return 0;

@@ -25,6 +25,7 @@ const char* const USAGE_LF = "usage: trova [~]pattern [file]...\n";
 int16_t in = clib::STDIN;   // the input being read
 bool named;                 // each line goes out after its file's name and a colon
 bool found;                 // a line went out
+bool discarded;             // standard output is the null device
 
 // Input taken from the buffer at once: the start of a piece left over from
 // the last block, then what the buffer held.
@@ -52,9 +53,16 @@ void put_name() {
   outlen += n + 1;
 }
 
+// a_line: a line is found.  Into the null device, as grep, trova ends at
+// the first: the answer is known, and nothing would be kept.
+void a_line() {
+  found = true;
+  if (discarded) clib::exit(clib::EXIT_DONE);
+}
+
 // put: the piece text[0..n) as a line: up to a 0 in it, then the newline.
 void put(const char* text, int32_t n) {
-  found = true;
+  a_line();
   if (named) put_name();
   if (const void* z = std::memchr(text, 0, static_cast<size_t>(n))) n = static_cast<const char*>(z) - text;
   if (outlen + n + nllen > static_cast<int32_t>(sizeof out)) flush();
@@ -174,7 +182,7 @@ void by_lines() {
     clib::poll(1);
     int16_t n = pattern::chopnl(line);
     if (pattern::matchtext(line, n, pat) != invert) {
-      found = true;
+      a_line();
       if (named) {
         filters::chkputs(filters::input_name(), clib::STDOUT);
         filters::chkputc(':', clib::STDOUT);
@@ -230,6 +238,7 @@ void prog_main(int16_t argc, char** argv) {
     return;
   }
   named = argc - at - 1 >= 2;
+  discarded = clib::isnull(clib::STDOUT) == 1;
   bool read = filters::each_input("trova", static_cast<int16_t>(at + 1), argc, argv, search);
   filters::chkclose(clib::STDOUT);
   if (!read) clib::exit(filters::trouble);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -208,6 +209,14 @@ int16_t devinfo(int16_t h) {
   if (!mode_of(h, &mode, &os)) return -1;
   if (!S_ISCHR(mode)) return 0;
   return os >= 0 && ::isatty(os) ? DEV_DEVICE | DEV_CONIN | DEV_CONOUT : DEV_DEVICE;
+}
+
+// Linux gives its null device the numbers 1 and 3.
+int16_t discards(int16_t h) {
+  Slot* s = slot(h);
+  struct stat st;
+  if (!s || s->os < 0 || ::fstat(s->os, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
+  return major(st.st_rdev) == 1 && minor(st.st_rdev) == 3 ? 1 : 0;
 }
 
 int16_t fileinfo(int16_t h) {

@@ -60,6 +60,9 @@ int16_t seek(int16_t h, int32_t offset, int16_t origin);
 // 0, or -1 when held bytes could not be written.
 int16_t commit(int16_t h);
 int16_t devinfo(int16_t h);
+// discards: 1 when h is open on the host's null device, which takes every
+// write and keeps nothing; else 0.
+int16_t discards(int16_t h);
 // fileinfo: what h is open on, as a kind of shared.h; -1 when not open.
 int16_t fileinfo(int16_t h);
 // same_file: 1 when name, found as open finds it and followed through

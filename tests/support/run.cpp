@@ -53,6 +53,11 @@ std::string full_device() {
   return ::mknod(dev.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0 ? dev : "";
 }
 
+std::string null_device() {
+  std::string dev = temp_dir() + "/null";
+  return ::mknod(dev.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 ? dev : "";
+}
+
 namespace {
 
 [[noreturn]] void child(const std::string& path, const std::vector<std::string>& args,

@@ -52,5 +52,8 @@ std::string temp_dir();
 // the machine's full device does), in a fresh directory; "" when device
 // nodes cannot be made here (not root).
 std::string full_device();
+// null_device: the same for a device that takes every write and keeps
+// nothing, with the numbers of the machine's null device.
+std::string null_device();
 
 }  // namespace kittest

@@ -121,6 +121,36 @@ TEST(TrovaFiles, OutputErrorsAreTroubleTwo) {
   EXPECT_EQ(r.code, 1);
 }
 
+// Into the null device, as grep, trova ends at the first line it finds,
+// since the answer is known then: a later file that cannot be opened is
+// not reached.  With no line found, or into a file, it reads on.
+TEST(TrovaFiles, IntoTheNullDeviceTheFirstLineFoundEnds) {
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/a", "x\nab\n");
+  std::string null = kittest::null_device();
+  if (null.empty()) GTEST_SKIP() << "no device nodes here";
+  const std::string gone = "trova: " + dir + "/gone: cannot open\n\aExit Code: 2\n";
+  struct Case {
+    const char* pattern;
+    std::string out;
+    std::string err;
+    int code;
+  };
+  const Case cases[] = {
+      {"ab", null, "", 0},
+      {"~ab", null, "", 0},
+      {"zz", null, gone, 2},
+      {"ab", dir + "/out", gone, 2},
+  };
+  for (const Case& c : cases) {
+    kittest::RunOptions o;
+    o.stdout_file = c.out;
+    kittest::RunResult r = trova({c.pattern, dir + "/a", dir + "/gone"}, "", o);
+    EXPECT_EQ(r.err, c.err) << c.pattern << " into " << c.out;
+    EXPECT_EQ(r.code, c.code) << c.pattern << " into " << c.out;
+  }
+}
+
 TEST(TrovaFiles, AtATerminalAFileIsReadAndNoKeysAwaited) {
   // The lines go to the terminal; then standard output to a file, which
   // the block path takes with the keyboard watched.
