@@ -116,11 +116,18 @@ int32_t needle_from(Lines& run, int32_t from) {
   return run.needle_at;
 }
 
+// holds_no_match: a line too long to judge that lacks the needle, and is
+// not wanted for that.
+bool holds_no_match(const Lines& run, const Found& f) {
+  return f.kind == Kind::toolong && !run.invert && prefilter::has_needle() &&
+         prefilter::needle(run.text + f.start, f.end - f.start) < 0;
+}
+
 // by_automaton: the next line wanted or too long, by the automaton.
 Found by_automaton(Lines& run, int32_t from, patcell* pat) {
   for (;;) {
     automaton::Next n = automaton::next(pat, run, from);
-    if (!n.unsure || wanted(run, n.found, pat)) return n.found;
+    if (n.unsure ? wanted(run, n.found, pat) : !holds_no_match(run, n.found)) return n.found;
     from = n.found.next;
   }
 }

@@ -69,7 +69,9 @@ struct Lines {
 };
 // A line of a run: text[start..end), its line end up to next; a line
 // wanted (matchtext's answer on it differs from run.invert), one too long
-// to judge, or the unfinished one at the run's end.
+// to judge, or the unfinished one at the run's end.  A line too long is
+// left out when it lacks the needle and is not inverted: no part of it
+// could match.
 enum class Kind : int8_t { wanted, toolong, unfinished };
 struct Found {
   Kind kind;
