@@ -172,6 +172,15 @@ void new_row(int32_t id) {
   row[cr_column()] = CR_SEEN;
 }
 
+// find_state: the row offset of the state of set s, or -1 when there is
+// none yet.
+int32_t find_state(const Set& s) {
+  int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(table.hashmask));
+  for (; table.hash[slot] >= 0; slot = (slot + 1) & table.hashmask)
+    if (std::memcmp(words_of(table.hash[slot]), &s, sizeof s) == 0) return table.hash[slot] * shape.stride;
+  return -1;
+}
+
 // state_for: the row offset of the state of set s, made if it is new
 // (atstart: the line's first position, whose state is not shared);
 // MATCHED, DEAD, or UNKNOWN when the table is full.
@@ -181,12 +190,11 @@ int32_t state_for(const Set& s, bool atstart) {
   Set only0{};
   put(only0, 0);
   if (!atstart && shape.elems[0].anchor == Anchor::bol && same(s, only0)) return DEAD;
-  int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(table.hashmask));
-  if (!atstart) {
-    for (; table.hash[slot] >= 0; slot = (slot + 1) & table.hashmask)
-      if (std::memcmp(words_of(table.hash[slot]), &s, sizeof s) == 0) return table.hash[slot] * shape.stride;
-  }
+  if (!atstart)
+    if (int32_t known = find_state(s); known >= 0) return known;
   if (table.states == table.capacity) return UNKNOWN;
+  int32_t slot = static_cast<int32_t>(hash_of(s) & static_cast<uint32_t>(table.hashmask));
+  while (table.hash[slot] >= 0) slot = (slot + 1) & table.hashmask;
   int32_t id = table.states++;
   std::memcpy(words_of(id), &s, sizeof s);
   table.accepts[id] = ends_ok(s, atstart);
@@ -446,7 +454,26 @@ void take_loop(Loop& l, int32_t s) {
 
 // The loop unpacked last; a table begun anew forgets it.
 Loop loop{-1, false, {}, {}};
-void forget_loop() { loop.state = -1; }
+
+// Lines that do not match, one after another, all leave the state of a
+// start inside the line where it was, when a line's start is no different
+// from a start inside it (no anchor at the start) and a line that ends
+// there does not match.  Then that state's loop is passed across their
+// ends too, noting only where each line begins and that none is too long.
+struct Across {
+  bool known;      // worked out for the run's line ends below
+  bool able;       // the loop is passed across line ends
+  char end;
+  bool lfafter;
+  int32_t longest;
+  Loop loop;       // the loop's ranges, the line ends left out
+};
+Across across;
+
+void forget_loop() {
+  loop.state = -1;
+  across.known = false;
+}
 
 // pass: where the first byte that stops the loop of l stands from i in
 // text[0..n), or n.
@@ -566,10 +593,93 @@ int32_t cr_step(int32_t s) {
 
 }  // namespace
 
+// start_set: the set of a start inside the line, or at_start of a line's
+// start.
+Set start_set(bool at_start) {
+  Set s{};
+  put(s, 0);
+  close(s, at_start, false);
+  return s;
+}
+
+// unpack: the ranges r as the vectors of l.
+void unpack(Loop& l, const Ranges& r) {
+  for (int32_t k = 0; k < RANGES; ++k) {
+    int32_t from = k < r.n ? k : 0;
+    l.lo[k] = bytes16{} + r.lo[from];
+    l.width[k] = bytes16{} + static_cast<uint8_t>(r.hi[from] - r.lo[from]);
+  }
+}
+
+// settle_across: whether the loop of the inner state at row s is passed
+// across the run's line ends, and how.
+void settle_across(const Lines& run, int32_t s) {
+  across = {true, false, run.end, run.lfafter, run.longest, {s, false, {}, {}}};
+  if (run.longest < 16 || !same(start_set(true), start_set(false)) || table.accepts[s / shape.stride]) return;
+  const int32_t* row = table.rows + s;
+  bool leaves[256];
+  for (int32_t b = 0; b < 256; ++b) {
+    int32_t t = row[shape.classof[b]];
+    leaves[b] = (t != s && t != LOOP) || b == 0 || b == '\r';
+  }
+  leaves[static_cast<unsigned char>(run.end)] = false;
+  if (run.lfafter) leaves['\n'] = false;
+  Ranges stop = closed(ranges_of(leaves));
+  if (covered(stop) > MOST_STOPPING) return;
+  unpack(across.loop, stop);
+  across.able = true;
+}
+
+// crosses: the loop of the state at row s is passed across line ends.
+// (Whether it was worked out for this run's line ends is seen as the run
+// begins.)
+inline bool crosses(const Lines& run, int32_t s) {
+  if (run.invert) return false;
+  if (across.known) return across.able && s == across.loop.state;
+  int32_t inner = find_state(start_set(false));
+  if (inner < 0) return false;
+  settle_across(run, inner);
+  return across.able && s == inner;
+}
+
+// pass_across: pass, across line ends, each of which moves start to the
+// line after it; a line end after a line too long stops it.
+inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
+  const Loop& l = across.loop;
+  const auto end = static_cast<unsigned char>(across.end);
+  auto crossed = [&](int32_t e) {
+    if (e - start > across.longest) return false;
+    start = e + 1;
+    if (across.lfafter && start < n && text[start] == '\n') ++start;
+    return true;
+  };
+  for (; i + 16 <= n; i += 16) {
+    bytes16 x;
+    std::memcpy(&x, text + i, 16);
+    auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
+               (x - l.lo[3] <= l.width[3]);
+    uint32_t stops = clib::scan::bits16(hit), ends = clib::scan::bits16(x == end);
+    if (stops) ends &= (1U << std::countr_zero(stops)) - 1;
+    for (; ends; ends &= ends - 1)
+      if (!crossed(i + std::countr_zero(ends))) return i + std::countr_zero(ends);
+    if (stops) return i + std::countr_zero(stops);
+  }
+  for (; i < n; ++i) {
+    if (text[i] == end) {
+      if (!crossed(i)) return i;
+      continue;
+    }
+    for (int32_t k = 0; k < RANGES; ++k)
+      if (static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0]) return i;
+  }
+  return n;
+}
+
 Next next(const patcell* pat, const Lines& run, int32_t from) {
   if (!ready(pat)) return answer(run, from, line_end(run, from, from), true);
   if (shape.empty_at_start) return every_line(run, from);
   settle_columns(run);
+  if (across.end != run.end || across.lfafter != run.lfafter || across.longest != run.longest) across.known = false;
   const auto* p = reinterpret_cast<const unsigned char*>(run.text);
   const int32_t n = run.len, skip = run.invert ? 1 : 0;
   const auto end = static_cast<unsigned char>(run.end);
@@ -590,6 +700,10 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
       t = step(s, columns.of[b]);
     }
     if (t == LOOP) {
+      if (crosses(run, s)) {
+        i = pass_across(p, i + 1, n, start);
+        continue;
+      }
       if (loop.state != s) take_loop(loop, s);
       i = pass(loop, p, i + 1, n);
       continue;
