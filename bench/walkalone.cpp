@@ -12,7 +12,7 @@ namespace {
 constexpr size_t BLOCK = 1 << 20;
 
 char in[BLOCK + 1];  // one byte more for the 0 after a last line with no end
-char out[BLOCK];
+char out[BLOCK + 1];  // room for the longest line, its LF included
 size_t outlen;
 pattern::patcell pat[pattern::PATBUF];
 int16_t invert;
