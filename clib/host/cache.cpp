@@ -6,6 +6,7 @@
 // reach their files in the order the runtime wrote them, before a read of
 // the file that holds them and before any read that may wait for input; a
 // read the read-ahead can serve asks the host nothing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -42,6 +43,14 @@ void hold(Slot& s, const char* buf, uint16_t n) {
   s.hlen += n;
 }
 
+// widen_pipe: a pipe that holds less than PIPE_SIZE is given that much
+// room, so that a stretch written into it need not wait for the reader to
+// take its first part.  The host may refuse; the pipe then stays as it is.
+void widen_pipe(int os) {
+  int now = ::fcntl(os, F_GETPIPE_SZ);
+  if (now >= 0 && static_cast<uint32_t>(now) < PIPE_SIZE) ::fcntl(os, F_SETPIPE_SZ, static_cast<int>(PIPE_SIZE));
+}
+
 void classify(Slot& s) {
   if (s.cache != Cache::unknown) return;
   struct stat st;
@@ -53,6 +62,7 @@ void classify(Slot& s) {
     s.ino = st.st_ino;
   } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     s.cache = Cache::flow;
+    if (S_ISFIFO(st.st_mode)) widen_pipe(s.os);
   } else if (S_ISCHR(st.st_mode)) {
     s.cache = ::isatty(s.os) ? Cache::term : Cache::device;
   }

@@ -28,10 +28,14 @@ enum class Kind : uint8_t { free, file, nulldev };
 // for the erase sequence.
 enum class Cache : uint8_t { unknown, none, term, device, flow, file };
 
-// The host moves a cached file's bytes in stretches of this size that end
-// on its multiples of the file's positions: larger or unaligned transfers
-// cost the host more per byte (its page cache keeps large aligned pieces).
+// Cached bytes move to and from the host in stretches of this size; a
+// regular file's end on its multiples, since the host's page cache keeps
+// aligned runs in large pieces: smaller or unaligned transfers cost it
+// more per byte.
 constexpr uint32_t CACHE_SIZE = 131072;
+// The room a pipe is given (its own is 64 KiB): a stretch, and another
+// that its reader has not taken yet.
+constexpr uint32_t PIPE_SIZE = 2 * CACHE_SIZE;
 // A run of at least this many bytes goes to the host layer as one write
 // (write_run), and a write that large to a device goes straight out.
 constexpr uint32_t DIRECT_SIZE = 16384;
