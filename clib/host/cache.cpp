@@ -6,6 +6,7 @@
 // reach their files in the order the runtime wrote them, before a read of
 // the file that holds them and before any read that may wait for input; a
 // read the read-ahead can serve asks the host nothing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -22,11 +23,11 @@
 namespace clib::host {
 
 Slot slots[NHANDLES] = {
-    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
-    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
-    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
-    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, false},
+    {Kind::file, 0, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0, false},
+    {Kind::file, 1, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0, false},
+    {Kind::file, 2, Cache::unknown, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0, false},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0, false},
+    {Kind::nulldev, -1, Cache::none, false, false, 0, 0, nullptr, 0, 0, nullptr, 0, 0, 0, false},
 };
 
 namespace {
@@ -42,6 +43,14 @@ void hold(Slot& s, const char* buf, uint16_t n) {
   s.hlen += n;
 }
 
+// widen_pipe: a pipe that holds less than PIPE_SIZE is given that much
+// room, so that a stretch written into it need not wait for the reader to
+// take its first part.  The host may refuse; the pipe then stays as it is.
+void widen_pipe(int os) {
+  int now = ::fcntl(os, F_GETPIPE_SZ);
+  if (now >= 0 && static_cast<uint32_t>(now) < PIPE_SIZE) ::fcntl(os, F_SETPIPE_SZ, static_cast<int>(PIPE_SIZE));
+}
+
 void classify(Slot& s) {
   if (s.cache != Cache::unknown) return;
   struct stat st;
@@ -53,9 +62,19 @@ void classify(Slot& s) {
     s.ino = st.st_ino;
   } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     s.cache = Cache::flow;
+    if (S_ISFIFO(st.st_mode)) widen_pipe(s.os);
   } else if (S_ISCHR(st.st_mode)) {
     s.cache = ::isatty(s.os) ? Cache::term : Cache::device;
   }
+}
+
+// chunk_room: the bytes from the host position of s to the end of its
+// stretch, where a transfer of a regular file should end; a whole stretch
+// for a pipe or a device, or when the position cannot be had.
+uint32_t chunk_room(const Slot& s) {
+  if (s.cache != Cache::file) return CACHE_SIZE;
+  off_t at = ::lseek(s.os, 0, SEEK_CUR);
+  return CACHE_SIZE - (at < 0 ? 0 : static_cast<uint32_t>(at % CACHE_SIZE));
 }
 
 bool holds(const Slot& s) {
@@ -110,20 +129,25 @@ void drop_others_ahead(const Slot& s) {
   }
 }
 
+// Into: where one host read puts its bytes: the caller's part first, then
+// the read-ahead's (either may be empty).
+struct Into {
+  struct iovec v[2];
+};
+
 // os_read: one host read, again when interrupted; bytes or -1.
-ssize_t os_read(int os, char* b, uint32_t n) {
+ssize_t os_read(int os, Into& in) {
   for (;;) {
-    ssize_t r = ::read(os, b, n);
+    ssize_t r = ::readv(os, in.v, 2);
     if (r >= 0 || errno != EINTR) return r;
   }
 }
 
 // os_read_now: one host read that takes only what has arrived; -1 with
 // EAGAIN when nothing has.
-ssize_t os_read_now(int os, char* b, uint32_t n) {
-  struct iovec v = {b, n};
+ssize_t os_read_now(int os, Into& in) {
   for (;;) {
-    ssize_t r = ::preadv2(os, &v, 1, -1, RWF_NOWAIT);
+    ssize_t r = ::preadv2(os, in.v, 2, -1, RWF_NOWAIT);
     if (r >= 0 || errno != EINTR) return r;
   }
 }
@@ -132,16 +156,16 @@ ssize_t os_read_now(int os, char* b, uint32_t n) {
 // the keyboard is watched, what has arrived is taken in the one call a
 // plain read would make; only when nothing has are the input and the
 // keyboard waited for together.  KEY_WAITING when a key came first.
-ssize_t wait_read(Slot& s, char* b, uint32_t n) {
-  if (!keys_watched()) return os_read(s.os, b, n);
+ssize_t wait_read(Slot& s, Into& in) {
+  if (!keys_watched()) return os_read(s.os, in);
   if (!s.must_wait) {
-    ssize_t r = os_read_now(s.os, b, n);
+    ssize_t r = os_read_now(s.os, in);
     if (r >= 0) return r;
     if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) s.must_wait = true;  // a FIFO, an older kernel
     else if (errno != EAGAIN) return r;
   }
   if (key_before_input(s.os)) return KEY_WAITING;
-  return os_read(s.os, b, n);
+  return os_read(s.os, in);
 }
 
 // os_write: all n bytes to a host descriptor, again when interrupted;
@@ -197,6 +221,22 @@ void cache_forget(Slot& s) {
   s.apos = s.alen = s.hlen = 0;
 }
 
+namespace {
+
+// into: where the next host read of s goes, for a caller that still wants
+// n bytes at buf.  A cached handle reads a stretch: of a regular file up to
+// its next boundary, of a pipe a whole one.  The caller's part of it goes
+// straight into its bytes when that part is large, the rest into the
+// read-ahead.  Without the cache the read is the caller's alone.
+Into into(const Slot& s, bool cached, char* buf, uint16_t n) {
+  if (!cached) return {{{buf, n}, {nullptr, 0}}};
+  uint32_t room = chunk_room(s);
+  uint32_t mine = n < DIRECT_SIZE ? 0 : n < room ? n : room;
+  return {{{buf, mine}, {s.ahead, room - mine}}};
+}
+
+}  // namespace
+
 int32_t read(int16_t h, char* buf, uint16_t n) {
   Slot* s = slot(h);
   if (!s) return -1;
@@ -230,12 +270,8 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
     // at them.  A regular file never waits, and bytes held for it went out
     // above, so reading one keeps another file's bytes held.
     if (s->cache != Cache::file) write_out();
-    // A large read that the read-ahead has nothing for goes straight into
-    // the caller's buffer: through the cache it would only cost a copy.
-    bool straight = !cached || static_cast<uint32_t>(n - got) >= DIRECT_SIZE;
-    char* into = straight ? buf + got : s->ahead;
-    uint32_t want = straight ? static_cast<uint32_t>(n - got) : CACHE_SIZE;
-    ssize_t r = s->cache == Cache::file ? os_read(s->os, into, want) : wait_read(*s, into, want);
+    Into in = into(*s, cached, buf + got, static_cast<uint16_t>(n - got));
+    ssize_t r = s->cache == Cache::file ? os_read(s->os, in) : wait_read(*s, in);
     if (r == KEY_WAITING) return KEY_WAITING;  // only ever before the first byte
     if (r == 0) break;
     if (r < 0) {
@@ -243,12 +279,10 @@ int32_t read(int16_t h, char* buf, uint16_t n) {
       s->read_error = true;
       break;
     }
-    if (!straight) {
-      s->apos = 0;
-      s->alen = static_cast<uint32_t>(r);
-    } else {
-      got = static_cast<uint16_t>(got + r);
-    }
+    uint32_t mine = static_cast<uint32_t>(r) < in.v[0].iov_len ? static_cast<uint32_t>(r) : in.v[0].iov_len;
+    got = static_cast<uint16_t>(got + mine);
+    s->apos = 0;
+    s->alen = static_cast<uint32_t>(r) - mine;
   }
   return got;
 }
@@ -277,9 +311,32 @@ bool to_terminal(Slot& s, const char* buf, uint16_t n) {
 // failed since (the holding handle has had its read-ahead dropped); false
 // when the long way must be taken.
 bool join(int16_t h, const char* buf, uint16_t n) {
-  if (h != holder || n >= DIRECT_SIZE || slots[h].hlen + n > CACHE_SIZE || slots[h].write_error) return false;
+  if (h != holder || slots[h].hlen + n > slots[h].hroom || slots[h].write_error) return false;
+  if (n >= DIRECT_SIZE && slots[h].cache == Cache::device) return false;
   hold(slots[h], buf, n);
   return true;
+}
+
+// hold_all: the bytes held after those s holds; whenever the held bytes
+// have reached the end of their stretch and more come, they go out first.
+// -1 when that fails.
+int16_t hold_all(int16_t h, Slot& s, const char* buf, uint16_t n) {
+  while (n > 0) {
+    if (s.hlen == s.hroom) {
+      write_out();
+      if (take_failure(s.write_error)) return -1;
+    }
+    if (s.hlen == 0) s.hroom = chunk_room(s);
+    uint16_t k = s.hroom - s.hlen < n ? static_cast<uint16_t>(s.hroom - s.hlen) : n;
+    hold(s, buf, k);
+    // The bytes are held before the handle is named as holding them, for a
+    // signal handler that writes out the holder's bytes.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holder = h;
+    buf += k;
+    n = static_cast<uint16_t>(n - k);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -295,29 +352,19 @@ int16_t write(int16_t h, const char* buf, uint16_t n) {
   if (s->cache == Cache::term) return to_terminal(*s, buf, n) ? 0 : -1;
   if (!holds(*s)) return os_write(s->os, buf, n) ? 0 : -1;
   if (s->cache == Cache::file && s->alen > s->apos && !drop_ahead(*s)) return -1;
-  if (s->hlen + n > CACHE_SIZE || n >= DIRECT_SIZE) {
+  // A large write to a device goes straight out after what was held
+  // before it: the host takes it at any size, and holding it would only
+  // cost a copy.
+  bool straight = s->cache == Cache::device && n >= DIRECT_SIZE;
+  if (!straight && !s->held) s->held = take_buffer();
+  if (straight || !s->held) {
     write_out();
     if (take_failure(s->write_error)) return -1;
-  }
-  // A large write goes straight out after what was held before it: holding
-  // it would only cost a copy.
-  if (n >= DIRECT_SIZE) {
-    if (!os_write(s->os, buf, n)) return -1;
-    drop_others_ahead(*s);
-    return 0;
-  }
-  if (!s->held) s->held = take_buffer();
-  if (!s->held) {
     bool done = os_write(s->os, buf, n);
     drop_others_ahead(*s);
     return done ? 0 : -1;
   }
-  hold(*s, buf, n);
-  // The bytes are held before the handle is named as holding them, for a
-  // signal handler that writes out the holder's bytes.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  holder = h;
-  return 0;
+  return hold_all(h, *s, buf, n);
 }
 
 int16_t write_run(int16_t h, const char* buf, uint16_t n, uint16_t piece) {

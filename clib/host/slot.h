@@ -28,9 +28,16 @@ enum class Kind : uint8_t { free, file, nulldev };
 // for the erase sequence.
 enum class Cache : uint8_t { unknown, none, term, device, flow, file };
 
-constexpr uint32_t CACHE_SIZE = 65536;
-// A transfer of at least this many bytes that the cache cannot serve at
-// once skips it: the host moves it straight to or from the caller's bytes.
+// Cached bytes move to and from the host in stretches of this size; a
+// regular file's end on its multiples, since the host's page cache keeps
+// aligned runs in large pieces: smaller or unaligned transfers cost it
+// more per byte.
+constexpr uint32_t CACHE_SIZE = 131072;
+// The room a pipe is given (its own is 64 KiB): a stretch, and another
+// that its reader has not taken yet.
+constexpr uint32_t PIPE_SIZE = 2 * CACHE_SIZE;
+// A run of at least this many bytes goes to the host layer as one write
+// (write_run), and a write that large to a device goes straight out.
 constexpr uint32_t DIRECT_SIZE = 16384;
 
 struct Slot {
@@ -45,6 +52,7 @@ struct Slot {
   uint32_t apos, alen;
   char* held;         // write-behind: hlen bytes not yet written out
   uint32_t hlen;
+  uint32_t hroom;     // held bytes go out when they reach this many
   uint8_t erase;      // terminal: bytes of the erase sequence just written
   bool must_wait;     // the host cannot read it without waiting (a FIFO)
 };

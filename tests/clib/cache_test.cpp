@@ -3,6 +3,7 @@
 // positions moved over cached bytes land where the runtime expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,8 +15,8 @@ namespace {
 
 TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
   // Lines that fill the runtime's buffer exactly, alone or each followed
-  // by a run of whole buffers: one that the host layer holds, one long
-  // enough to go out past the hold.
+  // by a run of whole buffers: a short one, and one long enough that the
+  // runs cross the host layer's 128 KiB stretches.
   struct {
     int lines, run;
   } const cases[] = {{300, 0}, {40, 96}, {20, 20000}};
@@ -70,19 +71,49 @@ TEST(Cache, HeldBytesReachTheFileWhenASignalEndsTheProgram) {
 
 TEST(Cache, DirectionChangesBeyondTheCache) {
   std::string text;
-  for (int i = 0; i < 200000; i++) text.push_back(static_cast<char>('a' + i % 26));
+  for (int i = 0; i < 400000; i++) text.push_back(static_cast<char>('a' + i % 26));
   std::string path = clibtest::temp_file(text);
   int16_t fd = clib::fopen(path.c_str(), "r+");
   ASSERT_GT(fd, 0);
   for (int i = 0; i < 100000; i++) ASSERT_EQ(clib::fgetc(fd), text[i]) << i;
   EXPECT_EQ(clib::fputc('#', fd), '#');
   EXPECT_EQ(clib::fgetc(fd), text[100001]);
-  for (int i = 0; i < 70000; i++) clib::fputc('=', fd);  // more than the cache holds
-  EXPECT_EQ(clib::fgetc(fd), text[170002]);
+  for (int i = 0; i < 140000; i++) clib::fputc('=', fd);  // more than the cache holds
+  EXPECT_EQ(clib::fgetc(fd), text[240002]);
   EXPECT_EQ(clib::fclose(fd), 0);
   text[100000] = '#';
-  text.replace(100002, 70000, std::string(70000, '='));
+  text.replace(100002, 140000, std::string(140000, '='));
   EXPECT_EQ(kittest::read_file(path), text);
+}
+
+TEST(Cache, TransfersThatBeginOffTheStretches) {
+  // The host layer moves a file's bytes in stretches that end on multiples
+  // of 128 KiB.  Bytes appended after a start just off a boundary, in
+  // pieces small and large, over several stretches; then all read back in
+  // the same pieces.
+  std::string text;
+  for (int i = 0; i < 300000; i++) text.push_back(static_cast<char>(i * 7 % 251));
+  for (size_t start : {0, 1, 1000, 131071}) {
+    for (size_t piece : {1, 4096, 65024}) {
+      SCOPED_TRACE(testing::Message() << start << " " << piece);
+      std::string path = clibtest::temp_file(text.substr(0, start));
+      int16_t out = clibtest::open32(path, "a");
+      for (size_t at = start; at < text.size(); at += piece) {
+        uint16_t n = static_cast<uint16_t>(std::min(piece, text.size() - at));
+        ASSERT_EQ(clib::write(out, text.data() + at, n), static_cast<int16_t>(n));
+      }
+      EXPECT_EQ(clib::fclose(out), 0);
+      EXPECT_TRUE(kittest::read_file(path) == text);
+      int16_t in = clibtest::open32(path, "r");
+      std::string got(text.size() + 1, '\0');
+      for (size_t at = 0; at < start;) at += clib::read(in, got.data() + at, static_cast<uint16_t>(std::min<size_t>(start - at, 65535)));
+      size_t end = start;
+      while (uint16_t n = clib::read(in, got.data() + end, static_cast<uint16_t>(std::min(piece, got.size() - end)))) end += n;
+      EXPECT_EQ(clib::fclose(in), 0);
+      got.resize(end);
+      EXPECT_TRUE(got == text);
+    }
+  }
 }
 
 TEST(Cache, WriteThenReadOnOneHandle) {

@@ -119,7 +119,7 @@ TEST(TextWrite, FailedWritesStayFailed) {
 TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {
   // Standard output to a file that may hold only 10 bytes.  What the
   // runtime and the host layer hold fails when written out: at fclose while
-  // it fits the host layer's 64 KiB, else at the fputc whose write finds
+  // it fits the host layer's 128 KiB, else at the fputc whose write finds
   // the held bytes refused; every fputc after that fails too.
   std::string dir = kittest::temp_dir();
   kittest::RunOptions o;
@@ -131,18 +131,18 @@ TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {
   } const cases[] = {
       {{"fill", "20"}, "failed 0 close -2\r\n"},
       {{"fill", "100"}, "failed 0 close -2\r\n"},
-      // 65536 held; the write of bytes 65537..65568 finds them refused.
-      {{"fill", "7000", "10"}, "failed " + std::to_string(70000 - 65568 + 1) + " close 0\r\n"},
+      // 131072 held; the write of bytes 131073..131104 finds them refused.
+      {{"fill", "14000", "10"}, "failed " + std::to_string(140000 - 131104 + 1) + " close 0\r\n"},
   };
   for (const auto& c : cases) {
     auto r = kittest::run(kittest::program("clibprobe2"), c.args, "", o);
     EXPECT_EQ(r.err, c.err) << c.args[1];
     EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(10, 'x'));
   }
-  o.fsize_limit = 100000;
-  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "7000", "10"}, "", o);
+  o.fsize_limit = 200000;
+  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "14000", "10"}, "", o);
   EXPECT_EQ(fits.err, "failed 0 close 0\r\n");
-  EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(70000, 'x'));
+  EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(140000, 'x'));
 }
 
 }  // namespace

@@ -104,6 +104,30 @@ TEST(VexaCipher, KeyPairingRunsOnAcrossBuffers) {
   }
 }
 
+// Input and output of several of the host layer's 128 KiB stretches that
+// begin off their boundaries: the input read from a place that an earlier
+// reader left, the output appended to a file.
+TEST(VexaCipher, StretchesOffTheirBoundaries) {
+  std::string plain;
+  for (int i = 0; i < 3 * 131072 + 777; i++) plain += static_cast<char>((i * 131 + i / 7) & 0xff);
+  for (int skip : {0, 1000, 131072 - 100}) {
+    for (int before : {0, 1, 5000}) {
+      SCOPED_TRACE(testing::Message() << "skip " << skip << ", before " << before);
+      auto dir = kittest::temp_dir();
+      kittest::write_file(dir + "/plain", plain);
+      kittest::write_file(dir + "/secret", std::string(before, 'b'));
+      std::string dd = skip ? "dd bs=" + std::to_string(skip) + " count=1 of=skipped 2> dd.err; " : "";
+      std::string cmd = "(" + dd + "exec " + kittest::program("VEXA") + " seven!!) < plain >> secret";
+      kittest::RunOptions o;
+      o.cwd = dir;
+      auto r = kittest::run("/bin/sh", {"-c", cmd}, "", o);
+      EXPECT_EQ(r.code, 0) << r.err;
+      std::string want = std::string(before, 'b') + cipher(plain.substr(skip), "seven!!");
+      EXPECT_TRUE(kittest::read_file(dir + "/secret") == want);
+    }
+  }
+}
+
 TEST(VexaCipher, PipeCarriesCtrlZAsData) {
   const std::string plain = all_bytes();
   auto r = vexa({"x~"}, plain);
@@ -175,15 +199,18 @@ TEST(VexaOutput, DeviceThatRefusesWrites) {
 }
 
 TEST(VexaOutput, FileThatStopsGrowing) {
-  const std::string plain(100, 'p');
+  std::string plain(100, 'p');
+  for (int i = 0; plain.size() < 300000; i++) plain += static_cast<char>(i * 7 % 251);
   // Small limits fail while bytes are written, the others at the final
-  // write-out; neither may end as a success.
+  // write-out; neither may end as a success.  Past 100 bytes the limit
+  // falls on, inside and just past the host layer's 128 KiB stretches.
   const struct {
     long limit;
     size_t len;
     int code;
-  } cases[] = {{0, 5, 7},   {0, 100, 7},  {31, 100, 7}, {32, 100, 7},
-               {33, 100, 7}, {99, 100, 7}, {100, 100, 0}, {0, 0, 0}};
+  } cases[] = {{0, 5, 7},        {0, 100, 7},       {31, 100, 7},       {32, 100, 7},
+               {33, 100, 7},     {99, 100, 7},      {100, 100, 0},      {0, 0, 0},
+               {131072, 300000, 7}, {131073, 300000, 7}, {200000, 300000, 7}, {300000, 300000, 0}};
   for (const auto& k : cases) {
     SCOPED_TRACE("limit " + std::to_string(k.limit) + ", " + std::to_string(k.len) + " bytes");
     auto dir = kittest::temp_dir();
