@@ -74,7 +74,7 @@ int16_t judge(const char* text, int32_t len, patcell* pat) {
   int16_t r = prefilter::screen();
   if (r >= 0) return r;
   r = automaton::line(pat, text, prefilter::earliest(), len);
-  return r >= 0 ? r : prefilter::scan(pat);
+  return r >= 0 ? r : prefilter::walks(pat);
 }
 
 // upto_zero: the length of text[0..len) read up to a 0 in it.

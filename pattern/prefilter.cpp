@@ -186,7 +186,10 @@ int16_t screen() {
 // the walker's table of failed pairs serves the whole line.
 int16_t scan(patcell* pat) {
   int16_t r = screen();
-  if (r >= 0) return r;
+  return r >= 0 ? r : walks(pat);
+}
+
+int16_t walks(patcell* pat) {
   int16_t mlen = walker::linelen();
   if (pat[0] == BOL) return walker::walk(0, pat) >= 0;
   if (plan.usable && plan.lead >= 0) {

@@ -20,6 +20,8 @@ int16_t earliest();
 // scan: matchline's answer for the line the walker took, by the walk from
 // the starts the plan leaves.
 int16_t scan(patcell* pat);
+// walks: scan's answer after a screen that could not tell.
+int16_t walks(patcell* pat);
 // has_needle: the pattern has a needle, its longest literal run.
 bool has_needle();
 // needle: where the needle first stands in text[0..len): 0 when the
