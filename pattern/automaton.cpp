@@ -559,7 +559,7 @@ void settle_columns(const Lines& run) {
   if (columns.ready && columns.end == run.end && columns.crbefore == run.crbefore) return;
   for (int32_t b = 0; b < 256; ++b) columns.of[b] = shape.classof[b];
   columns.of[0] = static_cast<uint8_t>(zero_column());
-  if (run.crbefore) columns.of['\r'] = static_cast<uint8_t>(cr_column());
+  if (run.crbefore) columns.of[static_cast<unsigned char>('\r')] = static_cast<uint8_t>(cr_column());
   columns.of[static_cast<unsigned char>(run.end)] = static_cast<uint8_t>(end_column());
   columns.end = run.end;
   columns.crbefore = run.crbefore;
@@ -586,7 +586,7 @@ Next every_line(const Lines& run, int32_t from) {
 
 // cr_step: the transition of a CR that no line end follows.
 int32_t cr_step(int32_t s) {
-  int32_t c = shape.classof['\r'];
+  int32_t c = shape.classof[static_cast<unsigned char>('\r')];
   int32_t t = table.rows[s + c];
   return t == UNKNOWN ? step(s, c) : t;
 }
@@ -623,7 +623,7 @@ void settle_across(const Lines& run, int32_t s) {
     leaves[b] = (t != s && t != LOOP) || b == 0 || b == '\r';
   }
   leaves[static_cast<unsigned char>(run.end)] = false;
-  if (run.lfafter) leaves['\n'] = false;
+  if (run.lfafter) leaves[static_cast<unsigned char>('\n')] = false;
   Ranges stop = closed(ranges_of(leaves));
   if (covered(stop) > MOST_STOPPING) return;
   unpack(across.loop, stop);
