@@ -30,6 +30,7 @@ BIN=${1:-$HERE/../build/bin}
 WALK=${WALK:-$BIN/../bench/walkalone}
 DIR=$(mktemp -d /tmp/trova-matrix.XXXXXX)
 trap 'rm -rf "$DIR"' EXIT
+trap 'exit 1' HUP INT TERM
 export LC_ALL=C
 RUNS=${RUNS:-5}
 MB=${MB:-100}
