@@ -29,7 +29,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=${1:-$HERE/../build/bin}
 WALK=${WALK:-$BIN/../bench/walkalone}
 DIR=$(mktemp -d /tmp/trova-matrix.XXXXXX)
+pids=()  # the corpus makers while they run
 trap 'rm -rf "$DIR"' EXIT
+trap '[ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null; exit 1' HUP INT TERM
 export LC_ALL=C
 RUNS=${RUNS:-5}
 MB=${MB:-100}
@@ -145,7 +147,6 @@ chosen "ab walk-alone file" && WALKROW=1
 declare -A BYTES=()
 for c in "${R_CORPUS[@]}"; do BYTES[$c]=$((MB * 1024 * 1024)); done
 [ -n "${BYTES[ab]:-}" ] && BYTES[ab]=$(( (MB < 4 ? MB : 4) * 1024 * 1024 ))
-pids=()
 for c in "${!BYTES[@]}"; do
   perl "$HERE/trova_corpus.pl" "$c" "${BYTES[$c]}" > "$DIR/$c" &
   pids+=($!)
@@ -156,6 +157,7 @@ if [ "$WALKROW" = 1 ]; then
   pids+=($!)
 fi
 for p in "${pids[@]}"; do wait "$p"; done
+pids=()
 [ "$WALKROW" = 1 ] && BYTES[ab.walk]=$((WALKMB * 1024 * 1024))
 declare -A LINES=()
 for c in "${!BYTES[@]}"; do LINES[$c]=$(wc -l < "$DIR/$c"); done
