@@ -5,8 +5,9 @@
 # backtracker explode, on lines of their own), BLANCO against expand, VEXA
 # against cat; file to file, into a pipe and into /dev/null; then the
 # memory TROVA takes, its automaton's table included.  The input is a
-# regular file in a private directory.  Median of 5 runs each, taking
-# turns, and the ratio; the outputs are compared too.
+# regular file in a private directory; blanco and vexa read an LF copy.
+# Median of 5 runs each, taking turns, and the ratio; the outputs are
+# compared too.
 set -eu
 BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 DIR=$(mktemp -d /tmp/cache-bench.XXXXXX)
@@ -68,7 +69,7 @@ row() {
   a=$(printf '%s\n' "${ta[@]}" | median)
   b=$(printf '%s\n' "${tb[@]}" | median)
   case $name in
-    VEXA*) "$BIN/VEXA" key < "$DIR/ours" | cmp -s - "$IN" && same="round trip" || same=differs ;;
+    VEXA* | vexa*) "$BIN/VEXA" key < "$DIR/ours" | cmp -s - "$IN" && same="round trip" || same=differs ;;
     "TROVA > null") cmp -s "$DIR/ours" "$DIR/file" || same=differs ;;
     *) cmp -s "$DIR/ours" "$DIR/theirs" || same=differs ;;
   esac
@@ -94,6 +95,12 @@ row "TROVA a*a*..." "$BIN/TROVA" 'a*a*a*a*a*a*a*a[bc][bc]' -- grep -E -e 'a*a*a*
 IN=$MAIN
 row "BLANCO" "$BIN/BLANCO" -- expand
 row "VEXA" "$BIN/VEXA" key -- cat
+# The lower-case names on the same text with LF line ends.
+IN=$DIR/lf
+tr -d '\r' < "$MAIN" > "$IN"
+row "blanco LF" "$BIN/blanco" -- expand
+row "vexa LF" "$BIN/vexa" key -- cat
+IN=$MAIN
 
 # Into a pipe, whose output the host layer holds as a file's (targets: at
 # most 1.1 and 1.2).  alpha is in about every fourth line.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "clib/bytescan.h"
 #include "clib/clib.h"
 #include "filters/chkout.h"
 #include "filters/inputs.h"
@@ -25,29 +24,26 @@ bool blocks;   // output held, so that the input is taken a block at a time
 const char* const USAGE = "usage: VEXA key\n";
 const char* const USAGE_LF = "usage: vexa key [file]...\n";
 
+// The widest registers this processor has, found as the program starts:
+// combining is the one pass VEXA makes over every byte.
+#if defined(__x86_64__)
+#define WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define WIDEST
+#endif
+
+using bytes64 = unsigned char __attribute__((vector_size(64)));
+
 // combine: b[0..n) exclusive-or k[0..n), sixty-four bytes at a time,
 // then eight.
-void combine(char* b, const char* k, uint16_t n) {
-  using clib::scan::bytes16;
+WIDEST void combine(char* b, const char* k, uint16_t n) {
   uint16_t p = 0;
   for (; p + 64 <= n; p = static_cast<uint16_t>(p + 64)) {
-    bytes16 x0, x1, x2, x3, y0, y1, y2, y3;
-    std::memcpy(&x0, b + p, 16);
-    std::memcpy(&x1, b + p + 16, 16);
-    std::memcpy(&x2, b + p + 32, 16);
-    std::memcpy(&x3, b + p + 48, 16);
-    std::memcpy(&y0, k + p, 16);
-    std::memcpy(&y1, k + p + 16, 16);
-    std::memcpy(&y2, k + p + 32, 16);
-    std::memcpy(&y3, k + p + 48, 16);
-    x0 ^= y0;
-    x1 ^= y1;
-    x2 ^= y2;
-    x3 ^= y3;
-    std::memcpy(b + p, &x0, 16);
-    std::memcpy(b + p + 16, &x1, 16);
-    std::memcpy(b + p + 32, &x2, 16);
-    std::memcpy(b + p + 48, &x3, 16);
+    bytes64 x, y;
+    std::memcpy(&x, b + p, 64);
+    std::memcpy(&y, k + p, 64);
+    x ^= y;
+    std::memcpy(b + p, &x, 64);
   }
   for (; p + 8 <= n; p = static_cast<uint16_t>(p + 8)) {
     uint64_t x, y;

@@ -36,8 +36,9 @@ constexpr uint32_t CACHE_SIZE = 131072;
 // The room a pipe is given (its own is 64 KiB): a stretch, and another
 // that its reader has not taken yet.
 constexpr uint32_t PIPE_SIZE = 2 * CACHE_SIZE;
-// A run of at least this many bytes goes to the host layer as one write
-// (write_run), and a write that large to a device goes straight out.
+// A transfer of at least this many bytes skips a copy where it can: a
+// read takes its part of the stretch straight into the caller's bytes, a
+// write to a device goes straight out, a run is one write (write_run).
 constexpr uint32_t DIRECT_SIZE = 16384;
 
 struct Slot {
