@@ -34,7 +34,7 @@ bool from_file(const char* prog, const char* name, Take take) {
     return false;
   }
   // Read as standard input is read, through a buffer as large.
-  if (!buffered[fd] && clib::auxbuf(fd, 4096) == 0) buffered[fd] = true;
+  if (!buffered[fd] && clib::auxbuf(fd, inbuf) == 0) buffered[fd] = true;
   current = name;
   take(fd);
   bool ok = !clib::ferror(fd);
@@ -44,6 +44,8 @@ bool from_file(const char* prog, const char* name, Take take) {
 }
 
 }  // namespace
+
+uint16_t inbuf = 4096;
 
 bool each_input(const char* prog, int16_t first, int16_t argc, char** argv, Take take) {
   if (first >= argc) return from_stdin(take);

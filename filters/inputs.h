@@ -16,6 +16,9 @@ using Take = void (*)(int16_t fd);
 // False when one was reported.
 bool each_input(const char* prog, int16_t first, int16_t argc, char** argv, Take take);
 
+// The buffer a named file is read through, as large as standard input's.
+extern uint16_t inbuf;
+
 // input_name: the name of the input being read, "(standard input)" for it.
 const char* input_name();
 

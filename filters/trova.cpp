@@ -27,9 +27,13 @@ bool named;                 // each line goes out after its file's name and a co
 bool found;                 // a line went out
 bool discarded;             // standard output is the null device
 
+// The input buffer: the design's 4 KiB; as trova, 32 KiB, since each
+// block costs a read of a line and the search's setting up.
+constexpr uint16_t INBUF = 4096, INBUF_LF = 32768;
+
 // Input taken from the buffer at once: the start of a piece left over from
 // the last block, then what the buffer held.
-char block[4096 + PIECE];
+char block[INBUF_LF + PIECE];
 char out[8192];  // the lines found, as they go out
 int32_t outlen;
 const char* nl;  // the bytes of a newline on standard output
@@ -225,8 +229,9 @@ int16_t take_pattern(int16_t argc, char** argv, bool lf) {
 
 void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, USAGE_LF);
-  clib::auxbuf(clib::STDIN, 4096);  // without it, reading is only slower
   bool lf = clib::lines() == clib::Lines::lf;
+  filters::inbuf = lf ? INBUF_LF : INBUF;
+  clib::auxbuf(clib::STDIN, filters::inbuf);  // without it, reading is only slower
   if (lf) filters::trouble = clib::EXIT_TROUBLE;
   int16_t at = take_pattern(argc, argv, lf);
   nllen = clib::lineout(clib::STDOUT, &nl);

@@ -132,14 +132,13 @@ Found by_automaton(Lines& run, int32_t from, patcell* pat) {
   }
 }
 
-// Where the needle stands in most lines, seeking it costs more than the
-// automaton's pass over every line: then the automaton takes the next
-// runs, and the needle is tried again after them.
-constexpr int32_t DENSE = 128;      // bytes a line with the needle, or fewer
+// Where the lines that hold the needle make most of the input, seeking it
+// costs more than the automaton's pass over every byte: then the
+// automaton takes the next runs, and the needle is tried again after them.
 constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
 struct Choice {
   int32_t dense_runs;  // runs left to the automaton
-  int32_t judged;      // lines with the needle judged in this run
+  int32_t judged;      // bytes of the lines with the needle judged in this run
 };
 Choice choice;
 
@@ -151,8 +150,8 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
     if (q < 0 && !run.invert) return {Kind::unfinished, last_start(run, from), run.len, run.len};
     int32_t start = q < 0 ? run.len : line_start(run, from, q);
     if (run.invert && start > from) return line_at(run, from);
-    ++choice.judged;
     Found f = line_at(run, start);
+    choice.judged += f.next - f.start;
     if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;
     from = f.next;
   }
@@ -191,7 +190,7 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   for (int32_t first = from;;) {
     Found f = needle ? by_needle(run, from, pat) : by_automaton(run, from, pat);
     if (f.kind == Kind::unfinished) {
-      if (needle && choice.judged * DENSE > f.start - first) choice.dense_runs = DENSE_RUNS;
+      if (needle && choice.judged > (f.start - first) / 2) choice.dense_runs = DENSE_RUNS;
       return f.start;
     }
     take(run.text + f.start, f.end - f.start, f.kind);

@@ -54,6 +54,31 @@ TEST(LowerCaseNames, RunAsTheUpperCaseProgramsOnTheCrLfTwin) {
   }
 }
 
+// trova takes its input in larger runs than TROVA: over some 200 KiB of
+// lines of every length up to 250 (the long ones cut into pieces alike),
+// some holding the needle, each line crosses the one program's run ends
+// where it does not cross the other's.
+TEST(LowerCaseNames, TrovaSelectsAsTrovaAcrossItsLargerRuns) {
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) {
+    std::string line(static_cast<size_t>(i * 37 % 251), static_cast<char>('a' + i % 5));
+    if (i % 9 == 0) line.insert(line.size() / 2, "zebra");
+    text += line + "\n";
+  }
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/lf.txt", text);
+  kittest::write_file(dir + "/crlf.txt", kittest::crlf(text));
+  kittest::RunOptions oh, od;
+  oh.stdin_file = dir + "/lf.txt";
+  od.stdin_file = dir + "/crlf.txt";
+  for (const char* pat : {"zebra", "~zebra", "zebra'", "\"b*zebra", "[ce]ebra", "?"}) {
+    kittest::RunResult h = kittest::run(kittest::program("trova"), {pat}, "", oh);
+    kittest::RunResult d = kittest::run(kittest::program("TROVA"), {pat}, "", od);
+    EXPECT_EQ(d.code, 0) << pat;
+    EXPECT_TRUE(h.out == lf(d.out)) << pat << ": " << h.out.size() << " bytes against " << d.out.size();
+  }
+}
+
 TEST(LowerCaseNames, ZemraMakesTheSameObjectFromLfSource) {
   std::string table = kittest::read_file(kittest::fixtures() + "/../tables/80X86.MIT");
   ASSERT_NE(table.find("\r\n"), std::string::npos);

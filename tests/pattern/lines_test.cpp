@@ -117,7 +117,9 @@ TEST(SelectLines, AgreesWithTheWalkLineByLine) {
 }
 
 // Lines wanted among many that are not, found from a needle and by the
-// automaton alike, however common the needle is.
+// automaton alike, however common the needle is: a run where the needle's
+// lines make most of the bytes leaves the next runs to the automaton, so
+// each run is searched twice.
 TEST(SelectLines, FindsTheSameLinesWhateverTheNeedleCosts) {
   for (const char* text : {"zebra", "a?*zebra", "[xz]ebra", "~zebra", "e"}) {
     for (int every : {1, 2, 7, 300}) {
@@ -126,7 +128,7 @@ TEST(SelectLines, FindsTheSameLinesWhateverTheNeedleCosts) {
       bool invert = text[0] == '~';
       std::vector<patcell> pat = compile(text + (invert ? 1 : 0));
       pattern::Lines how = lf_lines(run, 191, invert);
-      ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << text << " every " << every;
+      for (int again : {0, 1}) ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << text << " every " << every << again;
     }
   }
 }

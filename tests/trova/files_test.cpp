@@ -28,13 +28,13 @@ std::string prefixed(const std::string& name, const std::string& text) {
   return s;
 }
 
-// Inputs that cross the 4096-byte runs of the buffer: long lines cut into
+// Inputs that cross the 32 KiB runs of the buffer: long lines cut into
 // pieces, a 0, a CR LF split between runs, a lone CR, no last line end;
 // and many lines whose output, prefixed, passes the output buffer.
 const std::string FILL = [] {
   std::string f;
-  while (f.size() + 12 + 3 <= 4095) f += "alpha delta\n";
-  return f + std::string(4095 - f.size() - 2, 'x') + "\r\n";
+  while (f.size() + 12 + 3 <= 32767) f += "alpha delta\n";
+  return f + std::string(32767 - f.size() - 2, 'x') + "\r\n";
 }();
 const std::string MANY = [] {
   std::string s;
