@@ -241,7 +241,7 @@ int16_t first_file(int16_t argc, char** argv, int16_t& stops) {
 
 void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, USAGE_LF);
-  clib::auxbuf(clib::STDIN, 4096);
+  filters::give_buffer(clib::STDIN);
   bool lf = clib::lines() == clib::Lines::lf;
   int16_t stops = argc, files = argc;
   if (lf && (files = first_file(argc, argv, stops)) < 0) usage(USAGE_LF);

@@ -19,6 +19,7 @@ void report(const char* prog, const char* name, const char* what) {
 
 // from_stdin: take on standard input; false when its read failed.
 bool from_stdin(Take take) {
+  give_buffer(clib::STDIN);
   current = "(standard input)";
   take(clib::STDIN);
   if (!clib::ferror(clib::STDIN)) return true;
@@ -33,8 +34,7 @@ bool from_file(const char* prog, const char* name, Take take) {
     report(prog, name, ": cannot open\n");
     return false;
   }
-  // Read as standard input is read, through a buffer as large.
-  if (!buffered[fd] && clib::auxbuf(fd, inbuf) == 0) buffered[fd] = true;
+  give_buffer(fd);
   current = name;
   take(fd);
   bool ok = !clib::ferror(fd);
@@ -46,6 +46,13 @@ bool from_file(const char* prog, const char* name, Take take) {
 }  // namespace
 
 uint16_t inbuf = 4096;
+
+void give_buffer(int16_t fd) {
+  // Where the data space has no room for another buffer of inbuf bytes
+  // (standard input's took it), half as much serves nearly as well.
+  for (uint16_t size = inbuf; !buffered[fd] && size >= 4096; size = static_cast<uint16_t>(size / 2))
+    buffered[fd] = clib::auxbuf(fd, size) == 0;
+}
 
 bool each_input(const char* prog, int16_t first, int16_t argc, char** argv, Take take) {
   if (first >= argc) return from_stdin(take);

@@ -16,8 +16,13 @@ using Take = void (*)(int16_t fd);
 // False when one was reported.
 bool each_input(const char* prog, int16_t first, int16_t argc, char** argv, Take take);
 
-// The buffer a named file is read through, as large as standard input's.
+// The size of the buffer each input is read through (4096 bytes unless
+// the program says otherwise).
 extern uint16_t inbuf;
+
+// give_buffer: the handle fd reads through a buffer of inbuf bytes, or of
+// half as many where those do not fit; once, as it keeps it.
+void give_buffer(int16_t fd);
 
 // input_name: the name of the input being read, "(standard input)" for it.
 const char* input_name();

@@ -29,7 +29,7 @@ bool discarded;             // standard output is the null device
 
 // The input buffer: the design's 4 KiB; as trova, 32 KiB, since each
 // block costs a read of a line and the search's setting up.
-constexpr uint16_t INBUF = 4096, INBUF_LF = 32768;
+constexpr uint16_t INBUF_LF = 32768;
 
 // Input taken from the buffer at once: the start of a piece left over from
 // the last block, then what the buffer held.
@@ -230,8 +230,10 @@ int16_t take_pattern(int16_t argc, char** argv, bool lf) {
 void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, USAGE_LF);
   bool lf = clib::lines() == clib::Lines::lf;
-  filters::inbuf = lf ? INBUF_LF : INBUF;
-  clib::auxbuf(clib::STDIN, filters::inbuf);  // without it, reading is only slower
+  // Without a buffer of its own, reading is only slower; as trova the
+  // inputs are given theirs as they are read.
+  if (lf) filters::inbuf = INBUF_LF;
+  else filters::give_buffer(clib::STDIN);
   if (lf) filters::trouble = clib::EXIT_TROUBLE;
   int16_t at = take_pattern(argc, argv, lf);
   nllen = clib::lineout(clib::STDOUT, &nl);

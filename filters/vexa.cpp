@@ -103,7 +103,7 @@ int16_t take_key(int16_t argc, char** argv, bool lf) {
 
 void prog_main(int16_t argc, char** argv) {
   clib::stdopts(argc, argv, USAGE_LF);
-  clib::auxbuf(clib::STDIN, 4096);
+  filters::give_buffer(clib::STDIN);
   bool lf = clib::lines() == clib::Lines::lf;
   int16_t first = take_key(argc, argv, lf);
   // Output to the console goes out byte by byte, each after its poll;
