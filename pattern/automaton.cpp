@@ -60,15 +60,17 @@ struct Shape {
 Shape shape;
 
 // The columns of a row after the classes': how the state's own loop is
-// passed (see decide_skip), then what the line end, a 0 and a CR before a
-// line end lead to, the same from every state.
+// passed (see decide_skip) and the trial of a narrow loop, then what the
+// line end, a 0 and a CR before a line end lead to, the same from every
+// state.
 int32_t skip_column() { return shape.classes; }      // ranges, 0 none, -1 not yet known
 int32_t lows_column() { return shape.classes + 1; }   // the ranges' first bytes
 int32_t widths_column() { return shape.classes + 2; } // and their widths less one
 int32_t end_column() { return shape.classes + 3; }
 int32_t zero_column() { return shape.classes + 4; }
 int32_t cr_column() { return shape.classes + 5; }
-constexpr int32_t COLUMNS_AFTER = 6;
+int32_t trial_column() { return shape.classes + 6; }  // short passes left, 0 no trial
+constexpr int32_t COLUMNS_AFTER = 7;
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
@@ -167,6 +169,7 @@ void new_row(int32_t id) {
   int32_t* row = table.rows + static_cast<size_t>(id) * static_cast<size_t>(shape.stride);
   for (int32_t c = 0; c < shape.classes; ++c) row[c] = UNKNOWN;
   row[skip_column()] = -1;
+  row[trial_column()] = 0;
   row[end_column()] = LINE_END;
   row[zero_column()] = ZERO;
   row[cr_column()] = CR_SEEN;
@@ -325,10 +328,15 @@ void make(const patcell* pat) {
 // in at most four ranges, which hold every byte whose class leaves the
 // state, a 0, an LF and a CR; or, where those would be too many to pay,
 // the bytes that pass are those in at most four ranges of bytes that stay
-// in it (the widest ones, a 0, an LF and a CR left out).
+// in it (the widest ones, a 0, an LF and a CR left out).  Where fewer than
+// sixteen bytes stay, a pass pays only where the loop is long (a's before
+// the cc), so such a loop is on trial: after many passes that passed few
+// bytes it is stepped byte by byte again.
 constexpr int32_t RANGES = 4;
 constexpr int32_t MOST_STOPPING = 128;  // bytes in the ranges that stop
-constexpr int32_t FEWEST_PASSING = 16;  // bytes in the ranges that pass
+constexpr int32_t FEWEST_PASSING = 16;  // bytes in the ranges that pass, or on trial
+constexpr int32_t TRIAL = 16;           // short passes a loop on trial may make in a row
+constexpr int32_t LONG_PASS = 64;       // bytes that a pass that is not short passes
 constexpr int32_t PASSING = RANGES;     // added to the count of ranges that pass
 
 // Ranges of bytes, low and high byte each.
@@ -417,9 +425,10 @@ void decide_skip(int32_t s) {
   if (covered(stop) <= MOST_STOPPING) {
     keep_ranges(row, stop);
     row[skip_column()] = stop.n;
-  } else if (covered(go) >= FEWEST_PASSING) {
+  } else if (go.n > 0) {
     keep_ranges(row, go);
     row[skip_column()] = PASSING + go.n;
+    if (covered(go) < FEWEST_PASSING) row[trial_column()] = TRIAL;
   }
 }
 
@@ -429,6 +438,7 @@ using clib::scan::bytes16;
 struct Loop {
   int32_t state;  // row offset of the state, or -1
   bool passing;   // the ranges hold the bytes that pass, not those that stop
+  bool on_trial;
   bytes16 lo[RANGES], width[RANGES];
 };
 
@@ -449,11 +459,28 @@ void take_loop(Loop& l, int32_t s) {
     l.width[k] = bytes16{} + width[k];
   }
   l.passing = table.rows[s + skip_column()] > PASSING;
+  l.on_trial = table.rows[s + trial_column()] > 0;
   l.state = s;
 }
 
 // The loop unpacked last; a table begun anew forgets it.
-Loop loop{-1, false, {}, {}};
+Loop loop{-1, false, false, {}, {}};
+
+// judge_trial: a pass of the loop on trial passed `passed` bytes.  A long
+// one clears its record; after TRIAL short ones in a row the state's loop
+// is stepped byte by byte from then on.
+void judge_trial(int32_t passed) {
+  int32_t* row = table.rows + loop.state;
+  if (passed >= LONG_PASS) {
+    row[trial_column()] = TRIAL;
+    return;
+  }
+  if (--row[trial_column()] > 0) return;
+  row[skip_column()] = 0;
+  for (int32_t c = 0; c < shape.classes; ++c)
+    if (row[c] == LOOP) row[c] = loop.state;
+  loop.state = -1;
+}
 
 // Lines that do not match, one after another, all leave the state of a
 // start inside the line where it was, when a line's start is no different
@@ -536,7 +563,9 @@ int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
     }
     if (t == LOOP) {
       if (loop.state != s) take_loop(loop, s);
-      i = pass(loop, p, i + 1, n) - 1;
+      int32_t to = pass(loop, p, i + 1, n);
+      if (loop.on_trial) judge_trial(to - i - 1);
+      i = to - 1;
       continue;
     }
     s = t;
@@ -614,7 +643,7 @@ void unpack(Loop& l, const Ranges& r) {
 // settle_across: whether the loop of the inner state at row s is passed
 // across the run's line ends, and how.
 void settle_across(const Lines& run, int32_t s) {
-  across = {true, false, run.end, run.lfafter, run.longest, {s, false, {}, {}}};
+  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, {}, {}}};
   if (run.longest < 16 || !same(start_set(true), start_set(false)) || table.accepts[s / shape.stride]) return;
   const int32_t* row = table.rows + s;
   bool leaves[256];
@@ -705,7 +734,9 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
         continue;
       }
       if (loop.state != s) take_loop(loop, s);
-      i = pass(loop, p, i + 1, n);
+      int32_t to = pass(loop, p, i + 1, n);
+      if (loop.on_trial) judge_trial(to - i - 1);
+      i = to;
       continue;
     }
     if (t >= 0) {

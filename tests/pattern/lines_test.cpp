@@ -133,6 +133,24 @@ TEST(SelectLines, FindsTheSameLinesWhateverTheNeedleCosts) {
   }
 }
 
+// A loop that few bytes keep (the a's of a*[bc][bc]) is passed sixteen
+// bytes at a time only while its passes are long: lines of long runs of
+// a's, then many short ones that end that, then long ones again.  (More
+// closures would make the reference walk explode on such lines.)
+TEST(SelectLines, ANarrowLoopPassedOrSteppedFindsTheSameLines) {
+  std::string run;
+  for (int k = 0; k < 600; ++k) {
+    size_t as = k < 100 || k >= 400 ? 50 + static_cast<size_t>(k % 150) : static_cast<size_t>(k % 5);
+    const char* tail[] = {"cc", "bx", "cb", "", "xbc"};
+    run += "x" + std::string(as, 'a') + tail[k % 5] + (k % 7 == 0 ? "aaaacc" : "") + "\n";
+  }
+  for (const char* text : {"a*[bc][bc]", "xa*a*[bc]'", "\"xa*[bc]"}) {
+    std::vector<patcell> pat = compile(text);
+    pattern::Lines how = lf_lines(run, 100000, false);
+    ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << text;
+  }
+}
+
 // An a fourteen characters before the end of the line: the automaton must
 // tell 2^15 sets apart.  On lines of a's and b's alone it makes a state a
 // byte or so and gives up for the walk; where long runs of b's come between
