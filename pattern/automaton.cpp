@@ -64,13 +64,13 @@ Shape shape;
 // line end, a 0 and a CR before a line end lead to, the same from every
 // state.
 int32_t skip_column() { return shape.classes; }      // ranges, 0 none, -1 not yet known
-int32_t lows_column() { return shape.classes + 1; }   // the ranges' first bytes
-int32_t widths_column() { return shape.classes + 2; } // and their widths less one
-int32_t end_column() { return shape.classes + 3; }
-int32_t zero_column() { return shape.classes + 4; }
-int32_t cr_column() { return shape.classes + 5; }
-int32_t trial_column() { return shape.classes + 6; }  // short passes left, 0 no trial
-constexpr int32_t COLUMNS_AFTER = 7;
+int32_t lows_column() { return shape.classes + 1; }   // the ranges' first bytes (two columns)
+int32_t widths_column() { return shape.classes + 3; } // and their widths less one (two)
+int32_t end_column() { return shape.classes + 5; }
+int32_t zero_column() { return shape.classes + 6; }
+int32_t cr_column() { return shape.classes + 7; }
+int32_t trial_column() { return shape.classes + 8; }  // short passes left, 0 no trial
+constexpr int32_t COLUMNS_AFTER = 9;
 
 // Row entries besides the row offset of a known state.
 constexpr int32_t UNKNOWN = -1;
@@ -325,14 +325,17 @@ void make(const patcell* pat) {
 
 // A state's own loop is passed sixteen bytes at a time, up to the first
 // byte that may leave it.  Either the bytes that stop the pass are those
-// in at most four ranges, which hold every byte whose class leaves the
-// state, a 0, an LF and a CR; or, where those would be too many to pay,
-// the bytes that pass are those in at most four ranges of bytes that stay
-// in it (the widest ones, a 0, an LF and a CR left out).  Where fewer than
+// in at most four ranges, or eight, which hold every byte whose class
+// leaves the state, a 0, an LF and a CR; or, where those would be too many
+// to pay, the bytes that pass are those in at most four ranges of bytes
+// that stay in it, or eight where four leave some out (the widest ones, a
+// 0, an LF and a CR left out).  Four are tried first: each range costs its
+// compare on every sixteen bytes.  Where fewer than
 // sixteen bytes stay, a pass pays only where the loop is long (a's before
 // the cc), so such a loop is on trial: after many passes that passed few
 // bytes it is stepped byte by byte again.
-constexpr int32_t RANGES = 4;
+constexpr int32_t RANGES = 8;  // at most
+constexpr int32_t FEW_RANGES = 4;
 constexpr int32_t MOST_STOPPING = 128;  // bytes in the ranges that stop
 constexpr int32_t FEWEST_PASSING = 16;  // bytes in the ranges that pass, or on trial
 constexpr int32_t TRIAL = 16;           // short passes a loop on trial may make in a row
@@ -366,9 +369,9 @@ void drop_range(Ranges& r, int32_t k) {
   --r.n;
 }
 
-// closed: r with the narrowest gaps closed until RANGES are left.
-Ranges closed(Ranges r) {
-  while (r.n > RANGES) {
+// closed: r with the narrowest gaps closed until `most` ranges are left.
+Ranges closed(Ranges r, int32_t most) {
+  while (r.n > most) {
     int32_t at = 1;
     for (int32_t k = 2; k < r.n; ++k)
       if (r.lo[k] - r.hi[k - 1] < r.lo[at] - r.hi[at - 1]) at = k;
@@ -378,9 +381,9 @@ Ranges closed(Ranges r) {
   return r;
 }
 
-// widest: the RANGES widest ranges of r.
-Ranges widest(Ranges r) {
-  while (r.n > RANGES) {
+// widest: the `most` widest ranges of r.
+Ranges widest(Ranges r, int32_t most) {
+  while (r.n > most) {
     int32_t at = 0;
     for (int32_t k = 1; k < r.n; ++k)
       if (r.hi[k] - r.lo[k] < r.hi[at] - r.lo[at]) at = k;
@@ -420,7 +423,9 @@ void decide_skip(int32_t s) {
     leaves[b] = !loops[shape.classof[b]] || b == 0 || b == '\n' || b == '\r';
     stays[b] = !leaves[b];
   }
-  Ranges stop = closed(ranges_of(leaves)), go = widest(ranges_of(stays));
+  Ranges stop = closed(ranges_of(leaves), FEW_RANGES), all = ranges_of(stays), go = widest(all, FEW_RANGES);
+  if (covered(stop) > MOST_STOPPING) stop = closed(ranges_of(leaves), RANGES);
+  if (go.n < all.n) go = widest(all, RANGES);
   row[skip_column()] = 0;
   if (covered(stop) <= MOST_STOPPING) {
     keep_ranges(row, stop);
@@ -439,6 +444,7 @@ struct Loop {
   int32_t state;  // row offset of the state, or -1
   bool passing;   // the ranges hold the bytes that pass, not those that stop
   bool on_trial;
+  bool many;      // more than FEW_RANGES ranges
   bytes16 lo[RANGES], width[RANGES];
 };
 
@@ -449,22 +455,32 @@ int32_t passes(int32_t s) {
   return table.rows[s + skip_column()];
 }
 
+// unpack: the ranges r as the vectors of l (unused ones repeat the first).
+void unpack(Loop& l, const Ranges& r) {
+  for (int32_t k = 0; k < RANGES; ++k) {
+    int32_t from = k < r.n ? k : 0;
+    l.lo[k] = bytes16{} + r.lo[from];
+    l.width[k] = bytes16{} + static_cast<uint8_t>(r.hi[from] - r.lo[from]);
+  }
+  l.many = r.n > FEW_RANGES;
+}
+
 // take_loop: the loop of the state at row s into l.
 void take_loop(Loop& l, int32_t s) {
-  uint8_t lo[RANGES], width[RANGES];
-  std::memcpy(lo, &table.rows[s + lows_column()], RANGES);
+  int32_t skip = table.rows[s + skip_column()];
+  Ranges r{skip > PASSING ? skip - PASSING : skip, {}, {}};
+  uint8_t width[RANGES];
+  std::memcpy(r.lo, &table.rows[s + lows_column()], RANGES);
   std::memcpy(width, &table.rows[s + widths_column()], RANGES);
-  for (int32_t k = 0; k < RANGES; ++k) {
-    l.lo[k] = bytes16{} + lo[k];
-    l.width[k] = bytes16{} + width[k];
-  }
-  l.passing = table.rows[s + skip_column()] > PASSING;
+  for (int32_t k = 0; k < RANGES; ++k) r.hi[k] = static_cast<uint8_t>(r.lo[k] + width[k]);
+  unpack(l, r);
+  l.passing = skip > PASSING;
   l.on_trial = table.rows[s + trial_column()] > 0;
   l.state = s;
 }
 
 // The loop unpacked last; a table begun anew forgets it.
-Loop loop{-1, false, false, {}, {}};
+Loop loop{-1, false, false, false, {}, {}};
 
 // judge_trial: a pass of the loop on trial passed `passed` bytes.  A long
 // one clears its record; after TRIAL short ones in a row the state's loop
@@ -502,23 +518,37 @@ void forget_loop() {
   across.known = false;
 }
 
+// within: the bytes of x in the first K ranges of l.
+template <int32_t K>
+inline auto within(const Loop& l, bytes16 x) {
+  auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
+             (x - l.lo[3] <= l.width[3]);
+  if constexpr (K > FEW_RANGES)
+    hit |= (x - l.lo[4] <= l.width[4]) | (x - l.lo[5] <= l.width[5]) | (x - l.lo[6] <= l.width[6]) |
+           (x - l.lo[7] <= l.width[7]);
+  return hit;
+}
+
 // pass: where the first byte that stops the loop of l stands from i in
 // text[0..n), or n.
-inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
+template <int32_t K>
+inline int32_t pass_by(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
   const uint32_t flip = l.passing ? 0xFFFF : 0;
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
-               (x - l.lo[3] <= l.width[3]);
-    if (uint32_t m = clib::scan::bits16(hit) ^ flip) return i + std::countr_zero(m);
+    if (uint32_t m = clib::scan::bits16(within<K>(l, x)) ^ flip) return i + std::countr_zero(m);
   }
   for (; i < n; ++i) {
     bool in = false;
-    for (int32_t k = 0; k < RANGES; ++k) in = in || static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0];
+    for (int32_t k = 0; k < K; ++k) in = in || static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0];
     if (in != l.passing) return i;
   }
   return n;
+}
+
+inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
+  return l.many ? pass_by<RANGES>(l, text, i, n) : pass_by<FEW_RANGES>(l, text, i, n);
 }
 
 // inner_start: the row offset of the state at a start inside the line,
@@ -631,19 +661,10 @@ Set start_set(bool at_start) {
   return s;
 }
 
-// unpack: the ranges r as the vectors of l.
-void unpack(Loop& l, const Ranges& r) {
-  for (int32_t k = 0; k < RANGES; ++k) {
-    int32_t from = k < r.n ? k : 0;
-    l.lo[k] = bytes16{} + r.lo[from];
-    l.width[k] = bytes16{} + static_cast<uint8_t>(r.hi[from] - r.lo[from]);
-  }
-}
-
 // settle_across: whether the loop of the inner state at row s is passed
 // across the run's line ends, and how.
 void settle_across(const Lines& run, int32_t s) {
-  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, {}, {}}};
+  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, false, {}, {}}};
   if (run.longest < 16 || !same(start_set(true), start_set(false)) || table.accepts[s / shape.stride]) return;
   const int32_t* row = table.rows + s;
   bool leaves[256];
@@ -653,7 +674,7 @@ void settle_across(const Lines& run, int32_t s) {
   }
   leaves[static_cast<unsigned char>(run.end)] = false;
   if (run.lfafter) leaves[static_cast<unsigned char>('\n')] = false;
-  Ranges stop = closed(ranges_of(leaves));
+  Ranges stop = closed(ranges_of(leaves), FEW_RANGES);
   if (covered(stop) > MOST_STOPPING) return;
   unpack(across.loop, stop);
   across.able = true;
@@ -685,9 +706,7 @@ inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int3
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
-               (x - l.lo[3] <= l.width[3]);
-    uint32_t stops = clib::scan::bits16(hit), ends = clib::scan::bits16(x == end);
+    uint32_t stops = clib::scan::bits16(within<FEW_RANGES>(l, x)), ends = clib::scan::bits16(x == end);
     if (stops) ends &= (1U << std::countr_zero(stops)) - 1;
     for (; ends; ends &= ends - 1)
       if (!crossed(i + std::countr_zero(ends))) return i + std::countr_zero(ends);
@@ -698,7 +717,7 @@ inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int3
       if (!crossed(i)) return i;
       continue;
     }
-    for (int32_t k = 0; k < RANGES; ++k)
+    for (int32_t k = 0; k < FEW_RANGES; ++k)
       if (static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0]) return i;
   }
   return n;

@@ -151,6 +151,27 @@ TEST(SelectLines, ANarrowLoopPassedOrSteppedFindsTheSameLines) {
   }
 }
 
+// Loops whose bytes take more than four ranges: the bytes that keep a
+// start inside the line in six ranges, and the bytes that leave it in
+// seven far apart, over lines of all of them.
+TEST(SelectLines, LoopsOfManyRangesFindTheSameLines) {
+  const std::string alphabet = "abcxyzAQZ059 ,.;-0Pp\x90\xB0\xD0\xF0\xE9";
+  std::mt19937 rng(45);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), len(0, 120);
+  std::uniform_int_distribution<int> plain(0, 59);
+  std::string run;
+  for (int k = 0; k < 400; ++k) {
+    for (size_t n = len(rng); n > 0; --n) run += plain(rng) > 0 ? "abcxyz AQZ,."[static_cast<size_t>(k + n) % 12] : alphabet[pick(rng)];
+    run += "\n";
+  }
+  for (const char* text : {"[~a-zA-Z0-9:s,.]", "[~a-zA-Z0-9:s,.];'", "[0Pp\x90\xB0\xD0\xF0]", "~[0Pp\x90\xB0\xD0\xF0]"}) {
+    bool invert = text[0] == '~';
+    std::vector<patcell> pat = compile(text + (invert ? 1 : 0));
+    pattern::Lines how = lf_lines(run, 191, invert);
+    ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << text;
+  }
+}
+
 // An a fourteen characters before the end of the line: the automaton must
 // tell 2^15 sets apart.  On lines of a's and b's alone it makes a state a
 // byte or so and gives up for the walk; where long runs of b's come between
