@@ -138,6 +138,15 @@ bool ends_ok(const Set& s, bool atstart) {
   return has(t, shape.count);
 }
 
+// start_set: the set of a start inside the line, or at_start of a line's
+// start.
+Set start_set(bool at_start) {
+  Set s{};
+  put(s, 0);
+  close(s, at_start, false);
+  return s;
+}
+
 uint32_t* words_of(int32_t id) { return table.sets + static_cast<size_t>(id) * SETWORDS; }
 
 Set set_of(int32_t id) {
@@ -215,9 +224,7 @@ void restart() {
   table.inner = UNKNOWN;
   table.stepped = 0;
   for (int32_t k = 0; k <= table.hashmask; ++k) table.hash[k] = -1;
-  Set s{};
-  put(s, 0);
-  close(s, true, false);
+  Set s = start_set(true);
   shape.empty_at_start = has(s, shape.count);
   if (!shape.empty_at_start) state_for(s, true);
 }
@@ -555,9 +562,7 @@ inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t
 // where no match has begun yet; or MATCHED, DEAD or FULL.
 int32_t inner_start() {
   if (table.inner == UNKNOWN) {
-    Set s{};
-    put(s, 0);
-    close(s, false, false);
+    Set s = start_set(false);
     int32_t t = state_for(s, false);
     if (t == UNKNOWN) return refill(s);
     table.inner = t;
@@ -652,15 +657,6 @@ int32_t cr_step(int32_t s) {
 
 }  // namespace
 
-// start_set: the set of a start inside the line, or at_start of a line's
-// start.
-Set start_set(bool at_start) {
-  Set s{};
-  put(s, 0);
-  close(s, at_start, false);
-  return s;
-}
-
 // settle_across: whether the loop of the inner state at row s is passed
 // across the run's line ends, and how.
 void settle_across(const Lines& run, int32_t s) {
@@ -686,7 +682,7 @@ void settle_across(const Lines& run, int32_t s) {
 inline bool crosses(const Lines& run, int32_t s) {
   if (run.invert) return false;
   if (across.known) return across.able && s == across.loop.state;
-  int32_t inner = find_state(start_set(false));
+  int32_t inner = table.inner != UNKNOWN ? table.inner : find_state(start_set(false));
   if (inner < 0) return false;
   settle_across(run, inner);
   return across.able && s == inner;
