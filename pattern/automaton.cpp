@@ -670,7 +670,9 @@ void settle_across(const Lines& run, int32_t s) {
   }
   leaves[static_cast<unsigned char>(run.end)] = false;
   if (run.lfafter) leaves[static_cast<unsigned char>('\n')] = false;
-  Ranges stop = closed(ranges_of(leaves), FEW_RANGES);
+  // Eight ranges where four would stop it at bytes that keep it too.
+  Ranges all = ranges_of(leaves), stop = closed(all, FEW_RANGES);
+  if (stop.n < all.n) stop = closed(all, RANGES);
   if (covered(stop) > MOST_STOPPING) return;
   unpack(across.loop, stop);
   across.able = true;
@@ -690,7 +692,8 @@ inline bool crosses(const Lines& run, int32_t s) {
 
 // pass_across: pass, across line ends, each of which moves start to the
 // line after it; a line end after a line too long stops it.
-inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
+template <int32_t K>
+inline int32_t pass_across_by(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
   const Loop& l = across.loop;
   const auto end = static_cast<unsigned char>(across.end);
   auto crossed = [&](int32_t e) {
@@ -702,7 +705,7 @@ inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int3
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    uint32_t stops = clib::scan::bits16(within<FEW_RANGES>(l, x)), ends = clib::scan::bits16(x == end);
+    uint32_t stops = clib::scan::bits16(within<K>(l, x)), ends = clib::scan::bits16(x == end);
     if (stops) ends &= (1U << std::countr_zero(stops)) - 1;
     for (; ends; ends &= ends - 1)
       if (!crossed(i + std::countr_zero(ends))) return i + std::countr_zero(ends);
@@ -713,10 +716,14 @@ inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int3
       if (!crossed(i)) return i;
       continue;
     }
-    for (int32_t k = 0; k < FEW_RANGES; ++k)
+    for (int32_t k = 0; k < K; ++k)
       if (static_cast<uint8_t>(text[i] - l.lo[k][0]) <= l.width[k][0]) return i;
   }
   return n;
+}
+
+inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
+  return across.loop.many ? pass_across_by<RANGES>(text, i, n, start) : pass_across_by<FEW_RANGES>(text, i, n, start);
 }
 
 Next next(const patcell* pat, const Lines& run, int32_t from) {
