@@ -452,6 +452,7 @@ struct Loop {
   bool passing;   // the ranges hold the bytes that pass, not those that stop
   bool on_trial;
   bool many;      // more than FEW_RANGES ranges
+  bool singles;   // each range one byte wide
   bytes16 lo[RANGES], width[RANGES];
 };
 
@@ -470,6 +471,8 @@ void unpack(Loop& l, const Ranges& r) {
     l.width[k] = bytes16{} + static_cast<uint8_t>(r.hi[from] - r.lo[from]);
   }
   l.many = r.n > FEW_RANGES;
+  l.singles = true;
+  for (int32_t k = 0; k < r.n; ++k) l.singles = l.singles && r.lo[k] == r.hi[k];
 }
 
 // take_loop: the loop of the state at row s into l.
@@ -487,7 +490,7 @@ void take_loop(Loop& l, int32_t s) {
 }
 
 // The loop unpacked last; a table begun anew forgets it.
-Loop loop{-1, false, false, false, {}, {}};
+Loop loop{-1, false, false, false, false, {}, {}};
 
 // judge_trial: a pass of the loop on trial passed `passed` bytes.  A long
 // one clears its record; after TRIAL short ones in a row the state's loop
@@ -525,26 +528,33 @@ void forget_loop() {
   across.known = false;
 }
 
-// within: the bytes of x in the first K ranges of l.
-template <int32_t K>
+// within: the bytes of x in the first K ranges of l, which are Singles
+// (one compare each) or not (a subtraction, a minimum and a compare).
+template <int32_t K, bool Singles>
 inline auto within(const Loop& l, bytes16 x) {
-  auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
-             (x - l.lo[3] <= l.width[3]);
-  if constexpr (K > FEW_RANGES)
-    hit |= (x - l.lo[4] <= l.width[4]) | (x - l.lo[5] <= l.width[5]) | (x - l.lo[6] <= l.width[6]) |
-           (x - l.lo[7] <= l.width[7]);
-  return hit;
+  if constexpr (Singles) {
+    auto hit = (x == l.lo[0]) | (x == l.lo[1]) | (x == l.lo[2]) | (x == l.lo[3]);
+    if constexpr (K > FEW_RANGES) hit |= (x == l.lo[4]) | (x == l.lo[5]) | (x == l.lo[6]) | (x == l.lo[7]);
+    return hit;
+  } else {
+    auto hit = (x - l.lo[0] <= l.width[0]) | (x - l.lo[1] <= l.width[1]) | (x - l.lo[2] <= l.width[2]) |
+               (x - l.lo[3] <= l.width[3]);
+    if constexpr (K > FEW_RANGES)
+      hit |= (x - l.lo[4] <= l.width[4]) | (x - l.lo[5] <= l.width[5]) | (x - l.lo[6] <= l.width[6]) |
+             (x - l.lo[7] <= l.width[7]);
+    return hit;
+  }
 }
 
 // pass: where the first byte that stops the loop of l stands from i in
 // text[0..n), or n.
-template <int32_t K>
+template <int32_t K, bool Singles>
 inline int32_t pass_by(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
   const uint32_t flip = l.passing ? 0xFFFF : 0;
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    if (uint32_t m = clib::scan::bits16(within<K>(l, x)) ^ flip) return i + std::countr_zero(m);
+    if (uint32_t m = clib::scan::bits16(within<K, Singles>(l, x)) ^ flip) return i + std::countr_zero(m);
   }
   for (; i < n; ++i) {
     bool in = false;
@@ -555,7 +565,8 @@ inline int32_t pass_by(const Loop& l, const unsigned char* text, int32_t i, int3
 }
 
 inline int32_t pass(const Loop& l, const unsigned char* text, int32_t i, int32_t n) {
-  return l.many ? pass_by<RANGES>(l, text, i, n) : pass_by<FEW_RANGES>(l, text, i, n);
+  if (l.singles) return l.many ? pass_by<RANGES, true>(l, text, i, n) : pass_by<FEW_RANGES, true>(l, text, i, n);
+  return l.many ? pass_by<RANGES, false>(l, text, i, n) : pass_by<FEW_RANGES, false>(l, text, i, n);
 }
 
 // inner_start: the row offset of the state at a start inside the line,
@@ -660,7 +671,7 @@ int32_t cr_step(int32_t s) {
 // settle_across: whether the loop of the inner state at row s is passed
 // across the run's line ends, and how.
 void settle_across(const Lines& run, int32_t s) {
-  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, false, {}, {}}};
+  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, false, false, {}, {}}};
   if (run.longest < 16 || !same(start_set(true), start_set(false)) || table.accepts[s / shape.stride]) return;
   const int32_t* row = table.rows + s;
   bool leaves[256];
@@ -692,7 +703,7 @@ inline bool crosses(const Lines& run, int32_t s) {
 
 // pass_across: pass, across line ends, each of which moves start to the
 // line after it; a line end after a line too long stops it.
-template <int32_t K>
+template <int32_t K, bool Singles>
 inline int32_t pass_across_by(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
   const Loop& l = across.loop;
   const auto end = static_cast<unsigned char>(across.end);
@@ -705,7 +716,7 @@ inline int32_t pass_across_by(const unsigned char* text, int32_t i, int32_t n, i
   for (; i + 16 <= n; i += 16) {
     bytes16 x;
     std::memcpy(&x, text + i, 16);
-    uint32_t stops = clib::scan::bits16(within<K>(l, x)), ends = clib::scan::bits16(x == end);
+    uint32_t stops = clib::scan::bits16(within<K, Singles>(l, x)), ends = clib::scan::bits16(x == end);
     if (stops) ends &= (1U << std::countr_zero(stops)) - 1;
     for (; ends; ends &= ends - 1)
       if (!crossed(i + std::countr_zero(ends))) return i + std::countr_zero(ends);
@@ -723,7 +734,10 @@ inline int32_t pass_across_by(const unsigned char* text, int32_t i, int32_t n, i
 }
 
 inline int32_t pass_across(const unsigned char* text, int32_t i, int32_t n, int32_t& start) {
-  return across.loop.many ? pass_across_by<RANGES>(text, i, n, start) : pass_across_by<FEW_RANGES>(text, i, n, start);
+  const Loop& l = across.loop;
+  if (l.singles)
+    return l.many ? pass_across_by<RANGES, true>(text, i, n, start) : pass_across_by<FEW_RANGES, true>(text, i, n, start);
+  return l.many ? pass_across_by<RANGES, false>(text, i, n, start) : pass_across_by<FEW_RANGES, false>(text, i, n, start);
 }
 
 Next next(const patcell* pat, const Lines& run, int32_t from) {

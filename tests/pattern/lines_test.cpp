@@ -153,7 +153,8 @@ TEST(SelectLines, ANarrowLoopPassedOrSteppedFindsTheSameLines) {
 
 // Loops whose bytes take more than four ranges: the bytes that keep a
 // start inside the line in six ranges, and the bytes that leave it in
-// seven far apart, over lines of all of them.
+// seven far apart, or in six single bytes (and in two), over lines of all
+// of them.
 TEST(SelectLines, LoopsOfManyRangesFindTheSameLines) {
   const std::string alphabet = "abcxyzAQZ059 ,.;-0Pp\x90\xB0\xD0\xF0\xE9";
   std::mt19937 rng(45);
@@ -164,7 +165,8 @@ TEST(SelectLines, LoopsOfManyRangesFindTheSameLines) {
     for (size_t n = len(rng); n > 0; --n) run += plain(rng) > 0 ? "abcxyz AQZ,."[static_cast<size_t>(k + n) % 12] : alphabet[pick(rng)];
     run += "\n";
   }
-  for (const char* text : {"[~a-zA-Z0-9:s,.]", "[~a-zA-Z0-9:s,.];'", "[0Pp\x90\xB0\xD0\xF0]", "~[0Pp\x90\xB0\xD0\xF0]"}) {
+  for (const char* text : {"[~a-zA-Z0-9:s,.]", "[~a-zA-Z0-9:s,.];'", "[0Pp\x90\xB0\xD0\xF0]", "~[0Pp\x90\xB0\xD0\xF0]",
+                           "[0Pp\x90\xB0\xD0]", "[pP]"}) {
     bool invert = text[0] == '~';
     std::vector<patcell> pat = compile(text + (invert ? 1 : 0));
     pattern::Lines how = lf_lines(run, 191, invert);
