@@ -489,13 +489,23 @@ void take_loop(Loop& l, int32_t s) {
   l.state = s;
 }
 
-// The loop unpacked last; a table begun anew forgets it.
-Loop loop{-1, false, false, false, false, {}, {}};
+// The loops unpacked last, one a slot by state, since a pattern's loops
+// take turns (each closure of the?*of?*and its own); a table begun anew
+// forgets them.
+constexpr int32_t LOOP_SLOTS = 16;
+Loop loops[LOOP_SLOTS];
 
-// judge_trial: a pass of the loop on trial passed `passed` bytes.  A long
-// one clears its record; after TRIAL short ones in a row the state's loop
-// is stepped byte by byte from then on.
-void judge_trial(int32_t passed) {
+// loop_of: the unpacked loop of the state at row s.
+inline Loop& loop_of(int32_t s) {
+  Loop& l = loops[(s / shape.stride) % LOOP_SLOTS];
+  if (l.state != s) take_loop(l, s);
+  return l;
+}
+
+// judge_trial: a pass of the loop on trial, l, passed `passed` bytes.  A
+// long one clears its record; after TRIAL short ones in a row the state's
+// loop is stepped byte by byte from then on.
+void judge_trial(Loop& loop, int32_t passed) {
   int32_t* row = table.rows + loop.state;
   if (passed >= LONG_PASS) {
     row[trial_column()] = TRIAL;
@@ -524,7 +534,7 @@ struct Across {
 Across across;
 
 void forget_loop() {
-  loop.state = -1;
+  for (Loop& l : loops) l.state = -1;
   across.known = false;
 }
 
@@ -608,9 +618,9 @@ int16_t line(const patcell* pat, const char* text, int32_t from, int32_t n) {
       t = step(s, c);
     }
     if (t == LOOP) {
-      if (loop.state != s) take_loop(loop, s);
+      Loop& loop = loop_of(s);
       int32_t to = pass(loop, p, i + 1, n);
-      if (loop.on_trial) judge_trial(to - i - 1);
+      if (loop.on_trial) judge_trial(loop, to - i - 1);
       i = to - 1;
       continue;
     }
@@ -769,9 +779,9 @@ Next next(const patcell* pat, const Lines& run, int32_t from) {
         i = pass_across(p, i + 1, n, start);
         continue;
       }
-      if (loop.state != s) take_loop(loop, s);
+      Loop& loop = loop_of(s);
       int32_t to = pass(loop, p, i + 1, n);
-      if (loop.on_trial) judge_trial(to - i - 1);
+      if (loop.on_trial) judge_trial(loop, to - i - 1);
       i = to;
       continue;
     }
