@@ -132,10 +132,12 @@ Found by_automaton(Lines& run, int32_t from, patcell* pat) {
   }
 }
 
-// Where the lines that hold the needle make three quarters of the input,
-// seeking it costs more than the automaton's pass over every byte: then
-// the automaton takes the next runs, and the needle is tried again after
-// them.  (At a half, a tilde's pattern over long lines lost 2.5 times.)
+// Where the lines that hold the needle make half of the input, seeking it
+// and judging them costs more than the automaton's pass over every byte:
+// then the automaton takes the next runs, and the needle is tried again
+// after them.  Under a tilde the lines without it need no judging, so
+// there it takes three quarters (at a half a tilde over long lines lost
+// 2.5 times).
 constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
 struct Choice {
   int32_t dense_runs;  // runs left to the automaton
@@ -191,7 +193,7 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   for (int32_t first = from;;) {
     Found f = needle ? by_needle(run, from, pat) : by_automaton(run, from, pat);
     if (f.kind == Kind::unfinished) {
-      if (needle && choice.judged > (f.start - first) / 4 * 3) choice.dense_runs = DENSE_RUNS;
+      if (needle && choice.judged > (f.start - first) / 4 * (run.invert ? 3 : 2)) choice.dense_runs = DENSE_RUNS;
       return f.start;
     }
     take(run.text + f.start, f.end - f.start, f.kind);
