@@ -75,6 +75,21 @@ void put(const char* text, int32_t n) {
   outlen += n + nllen;
 }
 
+// put_lines: whole lines, their line ends with them, as they stand.
+void put_lines(const char* text, int32_t n) {
+  a_line();
+  if (outlen + n > static_cast<int32_t>(sizeof out)) flush();
+  if (n <= static_cast<int32_t>(sizeof out)) {
+    std::memcpy(out + outlen, text, static_cast<size_t>(n));
+    outlen += n;
+    return;
+  }
+  for (int32_t k; n > 0; n -= k, text += k) {
+    k = n < 0x8000 ? n : 0x8000;
+    if (clib::write(clib::STDOUT, text, static_cast<uint16_t>(k)) != k) filters::outfail();
+  }
+}
+
 // The blocks are taken untranslated.  Where the runtime finds that a block
 // reads as its bytes stand but for its line ends, the bytes are searched
 // as they are, its line ends marking the lines; other blocks are read a
@@ -90,6 +105,7 @@ void select_piece(const char* text, int32_t n) {
 // time (a line of just that many leaves an empty piece).
 void take(const char* text, int32_t n, pattern::Kind kind) {
   if (kind == pattern::Kind::wanted) return put(text, n);
+  if (kind == pattern::Kind::lines) return put_lines(text, n);
   for (; n >= PIECE; n -= PIECE, text += PIECE) select_piece(text, PIECE);
   select_piece(text, n);
 }
@@ -101,6 +117,9 @@ void take(const char* text, int32_t n, pattern::Kind kind) {
 int32_t select_block(int32_t s, int32_t n) {
   bool lf = clib::lines() == clib::Lines::lf;
   pattern::Lines run{block, n, lf ? '\n' : '\r', lf, !lf, PIECE - 1, invert != 0};
+  // Lines wanted one after another go out as they stand where they need
+  // no name before them and the newline written is the line end read.
+  run.runs = lf && !named && nllen == 1 && nl[0] == '\n';
   s = pattern::selectlines(run, s, pat, take);
   for (; n - s > PIECE; s += PIECE) select_piece(block + s, PIECE);
   return s;

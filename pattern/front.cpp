@@ -145,6 +145,17 @@ struct Choice {
 };
 Choice choice;
 
+// unjudged: under a tilde, the lines from `from` up to the line start
+// `to` lack the needle, so each is wanted unless too long: the next of them,
+// or as many as may come at once.
+Found unjudged(const Lines& run, int32_t from, int32_t to) {
+  if (run.runs) {
+    if (to == run.len) to = last_start(run, from);  // the unfinished line waits
+    if (int32_t upto = lines::plain_upto(run, from, to); upto > from) return {Kind::lines, from, upto, upto};
+  }
+  return line_at(run, from);
+}
+
 // by_needle: the next line wanted or too long, where the pattern has a
 // needle: only the lines that hold it can match.
 Found by_needle(Lines& run, int32_t from, patcell* pat) {
@@ -152,7 +163,7 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
     int32_t q = needle_from(run, from);
     if (q < 0 && !run.invert) return {Kind::unfinished, last_start(run, from), run.len, run.len};
     int32_t start = q < 0 ? run.len : line_start(run, from, q);
-    if (run.invert && start > from) return line_at(run, from);
+    if (run.invert && start > from) return unjudged(run, from, start);
     Found f = line_at(run, start);
     choice.judged += f.next - f.start;
     if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;

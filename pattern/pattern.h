@@ -62,6 +62,7 @@ struct Lines {
   bool lfafter;     // an LF just after the end belongs to the line end
   int32_t longest;  // longer lines are found as they stand, unjudged
   bool invert;      // the lines wanted are those that do not match
+  bool runs = false;  // wanted lines may come a run at a time (Kind::lines)
   // Kept by selectlines from one call to the next on this run: the position
   // the needle was last sought from (-1: not yet), and where it stands.
   int32_t sought = -1;
@@ -71,8 +72,10 @@ struct Lines {
 // wanted (matchtext's answer on it differs from run.invert), one too long
 // to judge, or the unfinished one at the run's end.  A line too long is
 // left out when it lacks the needle and is not inverted: no part of it
-// could match.
-enum class Kind : int8_t { wanted, toolong, unfinished };
+// could match.  Where the run allows it, lines wanted one after another
+// may come at once as text[start..next), their line ends with them: each
+// its end alone (no CR before it), none too long, none holding a 0.
+enum class Kind : int8_t { wanted, toolong, unfinished, lines };
 struct Found {
   Kind kind;
   int32_t start, end, next;

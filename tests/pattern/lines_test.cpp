@@ -32,14 +32,33 @@ pattern::Lines cr_lines(const std::string& run, int32_t longest, bool invert) {
 }
 
 // What selectlines gives, one entry a line: 'w' wanted or 'l' too long,
-// then the line; the unfinished line's start last.
+// then the line; the unfinished line's start last.  Lines that come a run
+// at a time are each an LF's line, and as such wanted: none too long, none
+// holding a 0 or a CR.
 std::vector<std::string> got;
+int32_t longest_seen;  // the longest line allowed in the run being taken
+int32_t runs_taken;
 void take(const char* line, int32_t n, pattern::Kind kind) {
-  got.push_back((kind == pattern::Kind::wanted ? "w" : "l") + std::string(line, static_cast<size_t>(n)));
+  if (kind != pattern::Kind::lines) {
+    got.push_back((kind == pattern::Kind::wanted ? "w" : "l") + std::string(line, static_cast<size_t>(n)));
+    return;
+  }
+  ++runs_taken;
+  std::string lines(line, static_cast<size_t>(n));
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back(), '\n');
+  ASSERT_EQ(lines.find_first_of(std::string("\r\0", 2)), std::string::npos);
+  for (size_t at = 0; at < lines.size();) {
+    size_t e = lines.find('\n', at);
+    ASSERT_LE(static_cast<int32_t>(e - at), longest_seen);
+    got.push_back("w" + lines.substr(at, e - at));
+    at = e + 1;
+  }
 }
 
 std::vector<std::string> selected(pattern::Lines run, std::vector<patcell>& pat) {
   got.clear();
+  longest_seen = run.longest;
   int32_t rest = pattern::selectlines(run, 0, pat.data(), take);
   got.push_back("rest at " + std::to_string(rest));
   return got;
@@ -112,7 +131,40 @@ TEST(SelectLines, AgreesWithTheWalkLineByLine) {
     // A line that holds only CRs would end early under CR ends.
     if (!lf && run.find('\r') == std::string::npos) continue;
     pattern::Lines how = lf ? lf_lines(run, longest(rng), coin(rng) == 1) : cr_lines(run, longest(rng), coin(rng) == 1);
+    how.runs = lf && coin(rng) == 1;
     ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << round;
+  }
+}
+
+// Under a tilde the lines that lack the needle come a run at a time where
+// the run allows it: around lines too long, or holding a 0 or a CR, which
+// come alone, and before an unfinished last line, which waits.
+TEST(SelectLines, ATildeTakesTheLinesWithoutTheNeedleAtOnce) {
+  const std::string plain = "alpha\nbravo charlie\n\ndelta\n";
+  const std::string cases[] = {
+      plain + "a zebra\n" + plain,
+      plain + std::string(40, 'x') + "\n" + plain + std::string(15, 'y') + "\n" + std::string(16, 'y') + "\n",
+      plain + std::string("nul\0here\n", 9) + "cr\r\n" + "lone\rcr\n" + plain + "unfinished",
+      std::string(300, 'q') + "\n" + plain + "zebra",
+      plain + std::string(100, ' ') + "\n" + plain + "zebra\n" + plain,
+  };
+  std::vector<patcell> pat = compile("zebra");
+  for (const std::string& run : cases) {
+    pattern::Lines how = lf_lines(run, 31, true);
+    how.runs = true;
+    runs_taken = 0;
+    ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << run;
+    EXPECT_GT(runs_taken, 0) << run;
+  }
+  // A line just short enough, or just too long, beginning and ending at
+  // each place within the sixteen bytes looked at together.
+  for (size_t before = 0; before < 18; ++before) {
+    for (size_t len : {15, 16, 17, 30, 31, 32, 33, 47, 48}) {
+      std::string run = std::string(before, 'p') + "\n" + std::string(len, 'x') + "\n" + plain;
+      pattern::Lines how = lf_lines(run, 31, true);
+      how.runs = true;
+      ASSERT_EQ(selected(how, pat), by_reference(how, pat)) << before << " " << len;
+    }
   }
 }
 
