@@ -530,12 +530,14 @@ struct Across {
   bool lfafter;
   int32_t longest;
   Loop loop;       // the loop's ranges, the line ends left out
+  int32_t sought;  // the table's states when the inner state was not there
 };
 Across across;
 
 void forget_loop() {
   for (Loop& l : loops) l.state = -1;
   across.known = false;
+  across.sought = -1;
 }
 
 // within: the bytes of x in the first K ranges of l, which are Singles
@@ -681,7 +683,7 @@ int32_t cr_step(int32_t s) {
 // settle_across: whether the loop of the inner state at row s is passed
 // across the run's line ends, and how.
 void settle_across(const Lines& run, int32_t s) {
-  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, false, false, {}, {}}};
+  across = {true, false, run.end, run.lfafter, run.longest, {s, false, false, false, false, {}, {}}, -1};
   if (run.longest < 16 || !same(start_set(true), start_set(false)) || table.accepts[s / shape.stride]) return;
   const int32_t* row = table.rows + s;
   bool leaves[256];
@@ -705,8 +707,13 @@ void settle_across(const Lines& run, int32_t s) {
 inline bool crosses(const Lines& run, int32_t s) {
   if (run.invert) return false;
   if (across.known) return across.able && s == across.loop.state;
+  // Sought again only once the table holds more states.
+  if (table.inner == UNKNOWN && across.sought == table.states) return false;
   int32_t inner = table.inner != UNKNOWN ? table.inner : find_state(start_set(false));
-  if (inner < 0) return false;
+  if (inner < 0) {
+    across.sought = table.states;
+    return false;
+  }
   settle_across(run, inner);
   return across.able && s == inner;
 }

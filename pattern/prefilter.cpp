@@ -4,6 +4,7 @@
 // apart, so a line without them cannot match; and when only elements of
 // width one come before the first literal run, a match can start only that
 // many characters before it.
+#include <bit>
 #include <cstring>
 
 #include "clib/bytescan.h"
@@ -30,9 +31,16 @@ struct Plan {
   int16_t needle;            // the longest literal run, or -1
   char lits[PATBUF];
   bool takes[256];           // a first class: the characters it takes
+  // Where the longest literal run is a single character: two elements,
+  // one right after the other, that no closure repeats and that each take
+  // at most four characters (a literal or a small class), which every
+  // match holds side by side.  The needle then.
+  bool by_pair;
+  unsigned char first_of[4], second_of[4];  // their characters, the first repeated
 };
 Plan plan;
 void screens();
+void choose_pair(const patcell* pat);
 
 }  // namespace
 
@@ -81,6 +89,7 @@ void make(const patcell* pat) {
   plan.needle = -1;
   for (int16_t r = 0; r < plan.nlitruns && plan.usable; ++r)
     if (plan.needle < 0 || plan.litrunlen[r] > plan.litrunlen[plan.needle]) plan.needle = r;
+  choose_pair(pat);
   if (pat[0] == CCL || pat[0] == NCCL) {
     bool want = pat[0] == CCL;
     for (bool& t : plan.takes) t = !want;
@@ -158,6 +167,70 @@ void screens() {
   }
 }
 
+// members: the characters element j takes, into out (at most four, the
+// first repeated over the rest); 0 when it takes none or more, or is
+// repeated.
+int16_t members(const patcell* pat, int16_t j, unsigned char* out) {
+  int16_t n = 0;
+  if (pat[j] == LITCHAR) {
+    if (pat[j + 1] < 1 || pat[j + 1] > 255) return 0;
+    out[n++] = static_cast<unsigned char>(pat[j + 1]);
+  } else if (pat[j] == CCL && pat[j + 1] >= 1 && pat[j + 1] <= 4) {
+    for (int16_t m = 1; m <= pat[j + 1]; ++m) {
+      if (pat[j + 1 + m] < 1 || pat[j + 1 + m] > 255) return 0;
+      out[n++] = static_cast<unsigned char>(pat[j + 1 + m]);
+    }
+  } else {
+    return 0;
+  }
+  for (int16_t k = n; k < 4; ++k) out[k] = out[0];
+  return n;
+}
+
+// choose_pair: the pair of elements with the fewest characters between
+// them, where the longest literal run is one character or there is none.
+void choose_pair(const patcell* pat) {
+  plan.by_pair = false;
+  if (plan.needle >= 0 && plan.litrunlen[plan.needle] > 1) return;
+  int16_t best = 17, before = 0;  // characters of the best pair; of the element before
+  unsigned char prev[4] = {};
+  for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
+    if (pat[j] == CLOSURE) {
+      before = 0;
+      j = static_cast<int16_t>(j + CLOSIZE);  // the element it repeats is no part of a pair
+      continue;
+    }
+    unsigned char here[4] = {};
+    int16_t n = members(pat, j, here);
+    if (n > 0 && before > 0 && before * n < best) {
+      best = static_cast<int16_t>(before * n);
+      std::memcpy(plan.first_of, prev, 4);
+      std::memcpy(plan.second_of, here, 4);
+      plan.by_pair = true;
+    }
+    std::memcpy(prev, here, 4);
+    before = n;
+  }
+}
+
+// find_pair: the first position in s[0..len) at which the pair stands, or
+// -1; sixteen positions at a time.
+int32_t find_pair(const char* s, int32_t len) {
+  using clib::scan::bytes16;
+  const unsigned char* a = plan.first_of;
+  const unsigned char* b = plan.second_of;
+  auto in = [](bytes16 x, const unsigned char* c) { return (x == c[0]) | (x == c[1]) | (x == c[2]) | (x == c[3]); };
+  int32_t p = 0;
+  for (; p + 17 <= len; p += 16) {
+    if (uint32_t m = clib::scan::bits16(in(clib::scan::load(s + p), a) & in(clib::scan::load(s + p + 1), b)))
+      return p + std::countr_zero(m);
+  }
+  auto one = [](unsigned char x, const unsigned char* c) { return x == c[0] || x == c[1] || x == c[2] || x == c[3]; };
+  for (; p + 1 < len; ++p)
+    if (one(static_cast<unsigned char>(s[p]), a) && one(static_cast<unsigned char>(s[p + 1]), b)) return p;
+  return -1;
+}
+
 // find_in_line: find on the line the walker took.
 int16_t find_in_line(int32_t from, int16_t r) {
   return static_cast<int16_t>(find(walker::line(), walker::linelen(), from, r));
@@ -212,9 +285,10 @@ int16_t earliest() {
   return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
 }
 
-bool has_needle() { return plan.needle >= 0; }
+bool has_needle() { return plan.needle >= 0 || plan.by_pair; }
 
 int32_t needle(const char* text, int32_t len) {
+  if (plan.by_pair) return find_pair(text, len);
   return plan.needle < 0 ? 0 : find(text, len, 0, plan.needle);
 }
 

@@ -22,7 +22,8 @@ int16_t earliest();
 int16_t scan(patcell* pat);
 // walks: scan's answer after a screen that could not tell.
 int16_t walks(patcell* pat);
-// has_needle: the pattern has a needle, its longest literal run.
+// has_needle: the pattern has a needle: its longest literal run, or where
+// that is a single character, two small elements side by side.
 bool has_needle();
 // needle: where the needle first stands in text[0..len): 0 when the
 // pattern has none, -1 when it is not there.

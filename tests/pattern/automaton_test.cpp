@@ -106,6 +106,15 @@ const SeekCase seek_cases[] = {
     {"\"ab'", "xxab", 2},
     {"abcabd", "abcabcabd", 3},
     {"ab", std::string(5000, 'a') + "b", 4999}, // beyond a 16-bit line position
+    // With no literal run of two, two small elements side by side: those
+    // with the fewest characters, none repeated.
+    {"a*a[bc][bc]", "aab\nxacb", 1},
+    {"a*[bc][bc]", "ab\nxacb", 5},
+    {"[ab]c?", "ca\nxbc", 4},
+    {"[ab]?[cd]y", "xa\nbcy\ndy", 4},
+    {"[qxz]", "abq", 0},                        // one element alone: no needle
+    {"[abcde]f", "xaf", 2},                    // five are too many: the literal alone
+    {"q[~a]", "qa", 0},
 };
 
 TEST(Seek, FindsTheNeedleInAWholeRun) {
