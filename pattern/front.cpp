@@ -137,11 +137,14 @@ Found by_automaton(Lines& run, int32_t from, patcell* pat) {
 // then the automaton takes the next runs, and the needle is tried again
 // after them.  Under a tilde the lines without it need no judging, so
 // there it takes three quarters (at a half a tilde over long lines lost
-// 2.5 times).
+// 2.5 times).  Where the literals alone decide a line, judging is a seek
+// for each, cheaper than the automaton's pass until most lines match: so
+// without a tilde the lines that match must make half of the input.
 constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
 struct Choice {
   int32_t dense_runs;  // runs left to the automaton
   int32_t judged;      // bytes of the lines with the needle judged in this run
+  int32_t matched;     // bytes of those that matched
 };
 Choice choice;
 
@@ -166,7 +169,10 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
     if (run.invert && start > from) return unjudged(run, from, start);
     Found f = line_at(run, start);
     choice.judged += f.next - f.start;
-    if (f.kind != Kind::wanted || wanted(run, f, pat)) return f;
+    if (f.kind != Kind::wanted) return f;
+    bool want = wanted(run, f, pat);
+    if (want != run.invert) choice.matched += f.next - f.start;
+    if (want) return f;
     from = f.next;
   }
 }
@@ -200,11 +206,15 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   learn(pat);
   bool needle = prefilter::has_needle() && choice.dense_runs == 0;
   if (choice.dense_runs > 0) --choice.dense_runs;
-  choice.judged = 0;
+  choice.judged = choice.matched = 0;
   for (int32_t first = from;;) {
     Found f = needle ? by_needle(run, from, pat) : by_automaton(run, from, pat);
     if (f.kind == Kind::unfinished) {
-      if (needle && choice.judged > (f.start - first) / 4 * (run.invert ? 3 : 2)) choice.dense_runs = DENSE_RUNS;
+      int32_t quarter = (f.start - first) / 4;
+      bool dense = run.invert              ? choice.judged > 3 * quarter
+                   : prefilter::decides() ? choice.matched > 2 * quarter
+                                          : choice.judged > 2 * quarter;
+      if (needle && dense) choice.dense_runs = DENSE_RUNS;
       return f.start;
     }
     take(run.text + f.start, f.end - f.start, f.kind);

@@ -285,6 +285,8 @@ int16_t earliest() {
   return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
 }
 
+bool decides() { return plan.usable && (plan.plain || plan.gapped); }
+
 bool has_needle() { return plan.needle >= 0 || plan.by_pair; }
 
 int32_t needle(const char* text, int32_t len) {

@@ -13,6 +13,9 @@ void make(const patcell* pat);
 // missing, 1 when the pattern is its literal runs with at most closures of
 // any between them and those runs are there, -1 when only a walk can tell.
 int16_t screen();
+// decides: screen always tells (the pattern is its literal runs, with at
+// most closures of any between them).
+bool decides();
 // earliest: after a screen that could not tell, the first position at
 // which a match can start (every match holds the first literal run that
 // many elements of width one after its start), or 0.
