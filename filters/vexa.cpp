@@ -3,6 +3,7 @@
 // with no line-end translation either way.  As vexa it reads the files
 // named after the key, as one stream.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "clib/clib.h"
@@ -13,12 +14,15 @@ namespace {
 
 constexpr int16_t KEYMAX = 81;
 
-// Program-wide state.  The key lives only here, for this run.
-char key[KEYMAX + 1];
-int16_t keylen;
-char block[65024];               // input taken at once: what the buffer holds, or a stretch of a file
-char stream[sizeof block + KEYMAX];  // the key over and over
-uint16_t at;   // key position of the next byte
+// Program-wide state.  The key lives only here, for this run: as VEXA
+// at most KEYMAX characters; as vexa the argument whole, however long.
+char key_held[KEYMAX + 1];
+const char* key = key_held;
+int32_t keylen;
+char block[65024];                        // input taken at once: what the buffer holds, or a stretch of a file
+char stream_held[sizeof block + KEYMAX];  // the key over and over
+char* stream = stream_held;               // a longer key's from the host's memory
+uint32_t at;   // key position of the next byte
 bool blocks;   // output held, so that the input is taken a block at a time
 
 const char* const USAGE = "usage: VEXA key\n";
@@ -78,7 +82,7 @@ void encipher(int16_t fd) {
     // A device is never buffered: its bytes come here one at a time.
     if (device && block[0] == clib::CTRL_Z) break;
     combine(block, stream + at, n);
-    at = static_cast<uint16_t>((at + n) % keylen);
+    at = static_cast<uint32_t>((at + n) % static_cast<uint32_t>(keylen));
     if (clib::write(clib::STDOUT, block, n) != static_cast<int16_t>(n)) filters::outfail();
   }
 }
@@ -92,8 +96,13 @@ int16_t take_key(int16_t argc, char** argv, bool lf) {
   // that are a passphrase typed without quotes, of which the first word
   // alone would be a weak key and the rest would go unused.
   int16_t at = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
-  keylen = clib::getarg(at, key, KEYMAX, argc, argv);
-  if (!lf && clib::hostargs() == 1 && keylen > 0) keylen = clib::gettail(key, KEYMAX);
+  if (lf && at < argc) {
+    key = argv[at];
+    keylen = static_cast<int32_t>(std::strlen(key));
+  } else {
+    keylen = clib::getarg(at, key_held, KEYMAX, argc, argv);
+    if (!lf && clib::hostargs() == 1 && keylen > 0) keylen = clib::gettail(key_held, KEYMAX);
+  }
   if (keylen < 1 || (key[0] == '-' && at == 1) || (!lf && clib::hostargs() > 1)) {
     clib::fputs(lf ? USAGE_LF : USAGE, clib::STDERR);
     clib::exit(clib::EXIT_FAIL);
@@ -112,7 +121,12 @@ void prog_main(int16_t argc, char** argv) {
   // enciphered and written at once: the same bytes, in fewer calls.
   blocks = clib::iscons(clib::STDOUT) == 0;
   // The key repeated, so that a block is combined with one stretch of it.
-  for (uint16_t p = 0; p < sizeof stream; p++) stream[p] = key[p % keylen];
+  size_t room = sizeof block + static_cast<size_t>(keylen);
+  if (room > sizeof stream_held && (stream = static_cast<char*>(std::malloc(room))) == nullptr) {
+    clib::fputs("out of memory\n", clib::STDERR);
+    clib::exit(filters::trouble);
+  }
+  for (size_t p = 0; p < room; p++) stream[p] = key[p % static_cast<size_t>(keylen)];
   if (!lf) {
     encipher(clib::STDIN);
     filters::chkinput(clib::STDIN);

@@ -44,6 +44,26 @@ TEST(VexaFiles, OneStreamAcrossFilesOfAnySize) {
   EXPECT_TRUE(r.out == cipher(b + a, key));
 }
 
+// The key is the argument whole, however long: past the 81 characters the
+// upper-case name keeps, past a stretch of input, and across files.
+TEST(VexaFiles, AKeyOfAnyLength) {
+  std::string dir = kittest::temp_dir();
+  const std::string a = bytes(70000, 3), b = bytes(333, 4);
+  kittest::write_file(dir + "/a", a);
+  kittest::write_file(dir + "/b", b);
+  kittest::RunOptions o;
+  o.cwd = dir;
+  o.stdout_file = dir + "/out";
+  for (size_t n : {size_t{82}, size_t{200}, size_t{65025}, size_t{100000}}) {
+    std::string key;
+    for (size_t i = 0; i < n; i++) key += static_cast<char>('!' + (i * 7 + i / 94) % 94);
+    kittest::RunResult r = kittest::run(kittest::program("vexa"), {"--", key, "a", "b"}, "", o);
+    EXPECT_EQ(r.err, "") << n;
+    EXPECT_EQ(r.code, 0) << n;
+    EXPECT_TRUE(kittest::read_file(dir + "/out") == cipher(a + b, key)) << n;
+  }
+}
+
 TEST(VexaFiles, AFifoNamedIsReadAsAPipe) {
   std::string dir = kittest::temp_dir();
   kittest::RunResult r = kittest::run(
