@@ -337,10 +337,10 @@ void make(const patcell* pat) {
 // to pay, the bytes that pass are those in at most four ranges of bytes
 // that stay in it, or eight where four leave some out (the widest ones, a
 // 0, an LF and a CR left out).  Four are tried first: each range costs its
-// compare on every sixteen bytes.  Where fewer than
-// sixteen bytes stay, a pass pays only where the loop is long (a's before
-// the cc), so such a loop is on trial: after many passes that passed few
-// bytes it is stepped byte by byte again.
+// compare on every sixteen bytes.  Where fewer than sixteen bytes stay, a
+// pass pays only where the loop is long (a's before the cc), so such a
+// loop is on trial: after many passes that passed few bytes it is stepped
+// byte by byte again.
 constexpr int32_t RANGES = 8;  // at most
 constexpr int32_t FEW_RANGES = 4;
 constexpr int32_t MOST_STOPPING = 128;  // bytes in the ranges that stop
@@ -430,9 +430,10 @@ void decide_skip(int32_t s) {
     leaves[b] = !loops[shape.classof[b]] || b == 0 || b == '\n' || b == '\r';
     stays[b] = !leaves[b];
   }
-  Ranges stop = closed(ranges_of(leaves), FEW_RANGES), all = ranges_of(stays), go = widest(all, FEW_RANGES);
-  if (covered(stop) > MOST_STOPPING) stop = closed(ranges_of(leaves), RANGES);
-  if (go.n < all.n) go = widest(all, RANGES);
+  Ranges out = ranges_of(leaves), in = ranges_of(stays);
+  Ranges stop = closed(out, FEW_RANGES), go = widest(in, FEW_RANGES);
+  if (covered(stop) > MOST_STOPPING) stop = closed(out, RANGES);
+  if (go.n < in.n) go = widest(in, RANGES);
   row[skip_column()] = 0;
   if (covered(stop) <= MOST_STOPPING) {
     keep_ranges(row, stop);
