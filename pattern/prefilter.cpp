@@ -187,8 +187,9 @@ int16_t members(const patcell* pat, int16_t j, unsigned char* out) {
   return n;
 }
 
-// choose_pair: the pair of elements with the fewest characters between
-// them, where the longest literal run is one character or there is none.
+// choose_pair: of the pairs of elements side by side, the one that takes
+// the fewest pairs of characters, where the longest literal run is one
+// character or there is none.
 void choose_pair(const patcell* pat) {
   plan.by_pair = false;
   if (plan.needle >= 0 && plan.litrunlen[plan.needle] > 1) return;
