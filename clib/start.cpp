@@ -1,5 +1,7 @@
 // The program frame: start-up, the argument vector from the command tail,
 // and the way out through exit with its report.
+#include <new>
+
 #include "clib/host/host.h"
 #include "clib/internal/runtime.h"
 
@@ -110,12 +112,21 @@ int16_t split_tail(char* tail, char** vec) {
 
 Edition edition() { return current; }
 
+namespace {
+
+// refused: the host refused memory for a table that grows with the input
+// (a long line's, a long pattern's): memory exhausted, as designed.
+void refused() { exit(current == Edition::first ? EXIT_ZEMRA_MEMORY : EXIT_MEMORY); }
+
+}  // namespace
+
 void startup(Edition ed, int argc, char** argv, Main main_fn) {
   host::start();
   current = ed;
   // Started under a lower-case name, a program follows this host's ways:
   // its LF text to begin with.
   set_lines(host_name(argc > 0 ? argv[0] : nullptr) ? Lines::lf : Lines::cr_lf);
+  std::set_new_handler(refused);
   if (!enough_memory()) {
     if (ed == Edition::first) exit(EXIT_ZEMRA_MEMORY);
     host::exit(EXIT_NO_ROOM);

@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.substr(0, text.find('\0'));
   ref_left = REF_BUDGET;
   patcell* pat = scriva::pat;
-  int16_t end = pattern::patcomp(text.c_str(), 0, '\n', pat);
+  int32_t end = pattern::patcomp(text.c_str(), 0, '\n', pat);
   if (end == pattern::ST_ERR) return 0;
-  int16_t rend = scriva::replcomp(text.c_str(), static_cast<int16_t>(end + 1), '\n', scriva::repl);
+  int32_t rend = scriva::replcomp(text.c_str(), end + 1, '\n', scriva::repl, scriva::replcap);
   if (rend == pattern::ST_ERR) return 0;
 
   std::vector<std::string> lines;

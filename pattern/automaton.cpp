@@ -307,6 +307,12 @@ void classes(const patcell* pat, const int16_t* at) {
 // make: the automaton for the checked pattern pat.
 void make(const patcell* pat) {
   int16_t at[PATBUF];
+  // A pattern longer than the design's has no room here: the walk answers.
+  if (walker::patlen() >= PATBUF) {
+    shape.made = true;
+    table.given_up = true;
+    return;
+  }
   shape.count = 0;
   bool repeated = false;
   int16_t len = walker::patlen();

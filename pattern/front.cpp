@@ -3,6 +3,7 @@
 // the pattern holds a literal, the automaton where it holds none, and the
 // walk where only the walk can tell.
 #include <cstring>
+#include <vector>
 
 #include "pattern/automaton.h"
 #include "pattern/lines.h"
@@ -17,40 +18,40 @@ namespace {
 // closure's COUNT and START) are not part of what it is: it is the stretches
 // of cells between them.
 struct Learnt {
-  int16_t len = -1;  // cells before its end; -1: none yet
-  patcell cells[PATBUF];
-  int16_t nstretches;
-  int16_t from[PATBUF], upto[PATBUF];
+  int32_t len = -1;  // cells before its end; -1: none yet
+  std::vector<patcell> cells;
+  std::vector<int32_t> from, upto;
   uint32_t checked;  // the walker's count of checks when it checked this one
 };
 Learnt learnt;
 
 bool is_learnt(const patcell* pat) {
   if (learnt.len < 0) return false;
-  for (int16_t k = 0; k < learnt.nstretches; ++k) {
+  for (size_t k = 0; k < learnt.from.size(); ++k) {
     auto n = static_cast<size_t>(learnt.upto[k] - learnt.from[k]) * sizeof(patcell);
-    if (std::memcmp(pat + learnt.from[k], learnt.cells + learnt.from[k], n) != 0) return false;
+    if (std::memcmp(pat + learnt.from[k], learnt.cells.data() + learnt.from[k], n) != 0) return false;
   }
   return true;
 }
 
 void remember(const patcell* pat) {
   learnt.len = walker::patlen();
-  std::memcpy(learnt.cells, pat, static_cast<size_t>(learnt.len + 1) * sizeof(patcell));
-  learnt.nstretches = 0;
-  int16_t from = 0;
-  auto stretch = [&](int16_t upto) {
-    learnt.from[learnt.nstretches] = from;
-    learnt.upto[learnt.nstretches++] = upto;
+  learnt.cells.assign(pat, pat + learnt.len + 1);
+  learnt.from.clear();
+  learnt.upto.clear();
+  int32_t from = 0;
+  auto stretch = [&](int32_t upto) {
+    learnt.from.push_back(from);
+    learnt.upto.push_back(upto);
   };
-  for (int16_t j = 0; j < learnt.len; j = static_cast<int16_t>(j + walker::patsiz(pat, j))) {
+  for (int32_t j = 0; j < learnt.len; j += walker::patsiz(pat, j)) {
     if (pat[j] != CLOSURE) continue;
-    stretch(static_cast<int16_t>(j + COUNT));
-    from = static_cast<int16_t>(j + PREVCL);
-    stretch(static_cast<int16_t>(j + START));
-    from = static_cast<int16_t>(j + START + 1);
+    stretch(j + COUNT);
+    from = j + PREVCL;
+    stretch(j + START);
+    from = j + START + 1;
   }
-  stretch(static_cast<int16_t>(learnt.len + 1));  // the end of pattern too
+  stretch(learnt.len + 1);  // the end of pattern too
 }
 
 // learn: makes ready what answers for pat.  The walker may have checked
@@ -69,9 +70,9 @@ void learn(const patcell* pat) {
 }
 
 // judge: matchline's answer for text[0..len), which holds no 0.
-int16_t judge(const char* text, int32_t len, patcell* pat) {
-  walker::begin(text, static_cast<int16_t>(len));
-  int16_t r = prefilter::screen();
+int32_t judge(const char* text, int32_t len, patcell* pat) {
+  walker::begin(text, len);
+  int32_t r = prefilter::screen();
   if (r >= 0) return r;
   r = automaton::line(pat, text, prefilter::earliest(), len);
   return r >= 0 ? r : prefilter::walks(pat);
@@ -179,20 +180,20 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
 
 }  // namespace
 
-int16_t matchtext(const char* text, int16_t len, patcell* pat) {
+int16_t matchtext(const char* text, int32_t len, patcell* pat) {
   learn(pat);
   return judge(text, upto_zero(text, len < 0 ? 0 : len), pat);
 }
 
 int16_t matchline(const char* line, patcell* pat) {
   learn(pat);
-  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
+  walker::begin(line, static_cast<int32_t>(strnlen(line, walker::MAXLEN)));
   return prefilter::scan(pat);
 }
 
-int16_t matchfrom(const char* line, int16_t from, patcell* pat) {
+int32_t matchfrom(const char* line, int32_t from, patcell* pat) {
   learn(pat);
-  walker::begin(line, static_cast<int16_t>(strnlen(line, walker::MAXLEN)));
+  walker::begin(line, static_cast<int32_t>(strnlen(line, walker::MAXLEN)));
   if (from < 0 || from > walker::linelen()) return -1;
   return walker::walk(from, pat);
 }

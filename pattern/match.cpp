@@ -10,9 +10,9 @@
 // greedy run of a closure's element from p ends where the run from any
 // later position inside it ends, so each closure remembers its last run.
 //
-// Lines are taken up to 32767 characters, the reach of a 16-bit position;
-// the editor and the finder hold far shorter ones.  The front (front.cpp)
-// chooses when the walk answers and from which starts.
+// Lines of any length are taken: a long line's table of failed pairs
+// comes from host memory.  The front (front.cpp) chooses when the walk
+// answers and from which starts.
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -33,8 +33,8 @@ std::vector<uint64_t> widebits;
 
 // The current line and what is known about the pattern for it.
 const char* mline;
-int16_t mlen;
-int16_t npat;       // cells before the end of pattern
+int32_t mlen;
+int32_t npat;       // cells before the end of pattern
 bool closures;      // the pattern has a closure
 uint32_t nchecks;   // patterns checked so far
 uint64_t* visited;  // nullptr until the first walk of this line
@@ -43,31 +43,31 @@ int32_t width;      // positions per element row: mlen + 1
 // The span of the last greedy run of each closure, by header position:
 // from lo the element matches up to hi, and not at hi.
 struct Span {
-  int16_t lo, hi;
+  int32_t lo, hi;
 };
-Span spans[PATBUF];
+// By cell, so as long as the longest pattern checked.
+std::vector<Span> spans;
 // Closure headers of the checked pattern, whose spans a new line forgets.
-int16_t headers[PATBUF];
-int16_t nheaders;
+std::vector<int32_t> headers;
 
 }  // namespace
 
-int16_t chr(int16_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
+int32_t chr(int32_t i) { return i < mlen ? static_cast<unsigned char>(mline[i]) : 0; }
 
-int16_t inclass(int16_t c, const patcell* pat, int16_t k) {
-  for (int16_t m = pat[k]; m > 0; --m)
+int32_t inclass(int32_t c, const patcell* pat, int32_t k) {
+  for (int32_t m = pat[k]; m > 0; --m)
     if (pat[k + m] == c) return 1;
   return 0;
 }
 
-int16_t patsiz(const patcell* pat, int16_t j) {
+int32_t patsiz(const patcell* pat, int32_t j) {
   switch (pat[j]) {
     case LITCHAR: return 2;
     case ANY:
     case BOL:
     case EOL: return 1;
     case CCL:
-    case NCCL: return static_cast<int16_t>(pat[j + 1] + 2);
+    case NCCL: return pat[j + 1] + 2;
     case CLOSURE: return CLOSIZE;
     default: fatal("in patsiz: can't happen\n");
   }
@@ -77,16 +77,16 @@ namespace {
 
 // omatch: matches the element at j against the line at i; 1 and i moved
 // past what it took, or 0.
-int16_t omatch(int16_t& i, const patcell* pat, int16_t j) {
-  int16_t c = chr(i);
-  int16_t ok;
+int32_t omatch(int32_t& i, const patcell* pat, int32_t j) {
+  int32_t c = chr(i);
+  int32_t ok;
   switch (pat[j]) {
     case BOL: return i == 0;
     case EOL: return c == 0;
     case LITCHAR: ok = c == pat[j + 1]; break;
     case ANY: ok = 1; break;
-    case CCL: ok = inclass(c, pat, static_cast<int16_t>(j + 1)); break;
-    case NCCL: ok = !inclass(c, pat, static_cast<int16_t>(j + 1)); break;
+    case CCL: ok = inclass(c, pat, j + 1); break;
+    case NCCL: ok = !inclass(c, pat, j + 1); break;
     default: fatal("in omatch: can't happen\n");
   }
   if (c == 0 || !ok) return 0;
@@ -103,40 +103,41 @@ bool repeatable(patcell code) {
 void check(const patcell* pat) {
   ++nchecks;
   closures = false;
-  nheaders = 0;
-  int16_t j = 0, lastcl = -1;
-  while (j < PATBUF && pat[j] != ENDPAT) {
+  headers.clear();
+  int32_t j = 0, lastcl = -1;
+  while (j < patmax && pat[j] != ENDPAT) {
     patcell code = pat[j];
-    if ((code == CCL || code == NCCL) && (j + 1 >= PATBUF || pat[j + 1] < 0))
+    if ((code == CCL || code == NCCL) && (j + 1 >= patmax || pat[j + 1] < 0))
       fatal("in patsiz: can't happen\n");
     int32_t size = patsiz(pat, j);
     if (code == CLOSURE) {
-      if (j + CLOSIZE >= PATBUF || !repeatable(pat[j + CLOSIZE]) || pat[j + PREVCL] != lastcl)
+      if (j + CLOSIZE >= patmax || !repeatable(pat[j + CLOSIZE]) || pat[j + PREVCL] != lastcl)
         fatal("in patsiz: can't happen\n");
       closures = true;
-      headers[nheaders++] = j;
+      headers.push_back(j);
       lastcl = j;
     }
-    if (j + size >= PATBUF) fatal("in patsiz: can't happen\n");
-    j = static_cast<int16_t>(j + size);
+    if (j + size >= patmax) fatal("in patsiz: can't happen\n");
+    j += size;
   }
-  if (j >= PATBUF) fatal("in patsiz: can't happen\n");
+  if (j >= patmax) fatal("in patsiz: can't happen\n");
   npat = j;
+  if (spans.size() < static_cast<size_t>(j)) spans.resize(static_cast<size_t>(j));
 }
 
 uint32_t checks() { return nchecks; }
-int16_t patlen() { return npat; }
+int32_t patlen() { return npat; }
 bool hasclosure() { return closures; }
 
 // What was learnt about the last line is dropped at the first walk.
-void begin(const char* text, int16_t len) {
+void begin(const char* text, int32_t len) {
   mline = text;
   mlen = len;
   visited = nullptr;
 }
 
 const char* line() { return mline; }
-int16_t linelen() { return mlen; }
+int32_t linelen() { return mlen; }
 bool wrote() { return closures && visited != nullptr; }
 
 namespace {
@@ -155,7 +156,7 @@ void clearvisited() {
 }
 
 // failed_before: marks the pair (j, p); true when it was marked already.
-bool failed_before(int16_t j, int16_t p) {
+bool failed_before(int32_t j, int32_t p) {
   size_t bit = static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(p);
   uint64_t mask = uint64_t{1} << (bit % WORDBITS);
   uint64_t& word = visited[bit / WORDBITS];
@@ -165,11 +166,11 @@ bool failed_before(int16_t j, int16_t p) {
 }
 
 // greedy: where the longest run of the closure's element from p ends.
-int16_t greedy(int16_t p, const patcell* pat, int16_t header) {
-  Span& r = spans[header];
+int32_t greedy(int32_t p, const patcell* pat, int32_t header) {
+  Span& r = spans[static_cast<size_t>(header)];
   if (r.lo >= 0 && p >= r.lo && p <= r.hi) return r.hi;
-  int16_t elem = static_cast<int16_t>(header + CLOSIZE);
-  int16_t k = p;
+  int32_t elem = header + CLOSIZE;
+  int32_t k = p;
   while (chr(k) != 0 && omatch(k, pat, elem)) {
     if (k == r.lo) {
       k = r.hi;
@@ -183,14 +184,14 @@ int16_t greedy(int16_t p, const patcell* pat, int16_t header) {
 
 // last_untried: the highest position in lo..hi at which element j has not
 // been tried yet, or -1.
-int16_t last_untried(int16_t j, int16_t lo, int16_t hi) {
+int32_t last_untried(int32_t j, int32_t lo, int32_t hi) {
   size_t base = static_cast<size_t>(j) * static_cast<size_t>(width);
   size_t bit = base + static_cast<size_t>(hi), stop = base + static_cast<size_t>(lo);
   for (;;) {
     size_t w = bit / WORDBITS;
     uint64_t untried = ~visited[w] & (~uint64_t{0} >> (WORDBITS - 1 - bit % WORDBITS));
     if (w == stop / WORDBITS) untried &= ~uint64_t{0} << (stop % WORDBITS);
-    if (untried != 0) return static_cast<int16_t>(w * WORDBITS + std::bit_width(untried) - 1 - base);
+    if (untried != 0) return static_cast<int32_t>(w * WORDBITS + std::bit_width(untried) - 1 - base);
     if (w == stop / WORDBITS) return -1;
     bit = w * WORDBITS - 1;
   }
@@ -199,27 +200,27 @@ int16_t last_untried(int16_t j, int16_t lo, int16_t hi) {
 // pick_count: gives the closure at header the largest COUNT up to top whose
 // continuation has not failed before (the walk would fail at once at each
 // of the others); false, with COUNT 0, when there is none.
-bool pick_count(patcell* pat, int16_t header, int16_t top) {
-  auto elem = static_cast<int16_t>(header + CLOSIZE);
-  auto after = static_cast<int16_t>(elem + patsiz(pat, elem));
+bool pick_count(patcell* pat, int32_t header, int32_t top) {
+  auto elem = header + CLOSIZE;
+  auto after = elem + patsiz(pat, elem);
   patcell start = pat[header + START];
   if (pat[after] == ENDPAT) {
     pat[header + COUNT] = top;
     return true;
   }
-  int16_t p = last_untried(after, start, static_cast<int16_t>(start + top));
+  int32_t p = last_untried(after, start, start + top);
   pat[header + COUNT] = static_cast<patcell>(p < 0 ? 0 : p - start);
   return p >= 0;
 }
 
 }  // namespace
 
-int16_t walk(int16_t from, patcell* pat) {
+int32_t walk(int32_t from, patcell* pat) {
   if (closures && visited == nullptr) {
     clearvisited();
-    for (int16_t k = 0; k < nheaders; ++k) spans[headers[k]].lo = -1;
+    for (int32_t h : headers) spans[static_cast<size_t>(h)].lo = -1;
   }
-  int16_t offset = from, j = 0, stack = -1;
+  int32_t offset = from, j = 0, stack = -1;
   while (pat[j] != ENDPAT) {
     bool ok;
     if (closures && failed_before(j, offset)) {
@@ -227,9 +228,9 @@ int16_t walk(int16_t from, patcell* pat) {
     } else if (pat[j] == CLOSURE) {
       stack = j;
       pat[j + START] = offset;
-      ok = pick_count(pat, j, static_cast<int16_t>(greedy(offset, pat, j) - offset));
-      offset = static_cast<int16_t>(offset + pat[j + COUNT]);
-      j = static_cast<int16_t>(j + CLOSIZE);
+      ok = pick_count(pat, j, greedy(offset, pat, j) - offset);
+      offset = offset + pat[j + COUNT];
+      j = j + CLOSIZE;
     } else {
       ok = omatch(offset, pat, j);
     }
@@ -238,12 +239,12 @@ int16_t walk(int16_t from, patcell* pat) {
       for (;;) {
         while (stack >= 0 && pat[stack + COUNT] <= 0) stack = pat[stack + PREVCL];
         if (stack < 0) return -1;
-        if (pick_count(pat, stack, static_cast<int16_t>(pat[stack + COUNT] - 1))) break;
+        if (pick_count(pat, stack, pat[stack + COUNT] - 1)) break;
       }
-      j = static_cast<int16_t>(stack + CLOSIZE);
-      offset = static_cast<int16_t>(pat[stack + START] + pat[stack + COUNT]);
+      j = stack + CLOSIZE;
+      offset = pat[stack + START] + pat[stack + COUNT];
     }
-    j = static_cast<int16_t>(j + patsiz(pat, j));
+    j = j + patsiz(pat, j);
   }
   return offset;
 }

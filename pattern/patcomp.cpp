@@ -14,26 +14,26 @@ const char UPPER[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // fit pass as a shorter, wrong one.
 bool overflowed;
 
-int16_t at(const char* text, int16_t i) { return static_cast<unsigned char>(text[i]); }
+int32_t at(const char* text, int32_t i) { return static_cast<unsigned char>(text[i]); }
 
-void add(int16_t c, patcell* pat, int16_t& j) {
-  if (!bufadd(c, pat, j, PATBUF)) overflowed = true;
+void add(int32_t c, patcell* pat, int32_t& j) {
+  if (!bufadd(c, pat, j, patmax)) overflowed = true;
 }
 
 // classrange: replaces the member just stored by the run of alpha from it
 // to the character after the dash (nothing when that run is empty).
-void classrange(const char* alpha, const char* text, int16_t& i, patcell* pat, int16_t& j) {
+void classrange(const char* alpha, const char* text, int32_t& i, patcell* pat, int32_t& j) {
   ++i;
   --j;
-  int16_t end = charpos(alpha, escchar(text, i));
-  for (int16_t k = charpos(alpha, pat[j]); k <= end; ++k) add(alpha[k], pat, j);
+  int32_t end = charpos(alpha, escchar(text, i));
+  for (int32_t k = charpos(alpha, pat[j]); k <= end; ++k) add(alpha[k], pat, j);
 }
 
 // classfill: stores the members up to term or the end of the text; i ends
 // on the character that stopped it.
-void classfill(const char* text, int16_t& i, patcell* pat, int16_t& j, int16_t term) {
+void classfill(const char* text, int32_t& i, patcell* pat, int32_t& j, int32_t term) {
   while (!overflowed && at(text, i) != term && at(text, i) != 0) {
-    int16_t c = at(text, i);
+    int32_t c = at(text, i);
     if (c == ':') {
       add(escchar(text, i), pat, j);
     } else if (c != '-' || at(text, i + 1) == 0) {
@@ -51,7 +51,7 @@ void classfill(const char* text, int16_t& i, patcell* pat, int16_t& j, int16_t t
 }
 
 // patclass: compiles the class whose [ is at i; true when it is closed.
-bool patclass(const char* text, int16_t& i, patcell* pat, int16_t& j) {
+bool patclass(const char* text, int32_t& i, patcell* pat, int32_t& j) {
   ++i;
   if (at(text, i) == '~') {
     add(NCCL, pat, j);
@@ -59,7 +59,7 @@ bool patclass(const char* text, int16_t& i, patcell* pat, int16_t& j) {
   } else {
     add(CCL, pat, j);
   }
-  int16_t k = j;
+  int32_t k = j;
   add(0, pat, j);
   classfill(text, i, pat, j, ']');
   if (!overflowed) pat[k] = static_cast<patcell>(j - k - 1);
@@ -68,13 +68,13 @@ bool patclass(const char* text, int16_t& i, patcell* pat, int16_t& j) {
 
 // patstar: puts a closure header in front of the element at lastj; returns
 // the header's position.
-int16_t patstar(patcell* pat, int16_t& j, int16_t& lastj, int16_t lastcl) {
-  for (int16_t k = static_cast<int16_t>(j - 1); k >= lastj; --k) {
-    int16_t to = static_cast<int16_t>(k + CLOSIZE);
+int32_t patstar(patcell* pat, int32_t& j, int32_t& lastj, int32_t lastcl) {
+  for (int32_t k = j - 1; k >= lastj; --k) {
+    int32_t to = k + CLOSIZE;
     add(pat[k], pat, to);
   }
-  j = static_cast<int16_t>(j + CLOSIZE);
-  int16_t header = lastj;
+  j = j + CLOSIZE;
+  int32_t header = lastj;
   patcell cells[CLOSIZE];
   cells[0] = CLOSURE;
   cells[COUNT] = 0;
@@ -86,13 +86,13 @@ int16_t patstar(patcell* pat, int16_t& j, int16_t& lastj, int16_t lastcl) {
 
 }  // namespace
 
-int16_t patcomp(const char* text, int16_t from, int16_t delim, patcell* pat) {
+int32_t patcomp(const char* text, int32_t from, int16_t delim, patcell* pat) {
   auto d = static_cast<unsigned char>(delim);
-  int16_t i = from, j = 0, lastj = 0, lastcl = -1;
+  int32_t i = from, j = 0, lastj = 0, lastcl = -1;
   overflowed = false;
   while (!overflowed && at(text, i) != d && at(text, i) != 0) {
-    int16_t lj = j;
-    int16_t c = at(text, i);
+    int32_t lj = j;
+    int32_t c = at(text, i);
     if (c == '?') {
       add(ANY, pat, j);
     } else if (c == '"' && i == from) {

@@ -12,10 +12,17 @@ constexpr int16_t ST_ERR = -2;
 constexpr int16_t ST_END = -1;
 
 // Capacity of a compiled pattern, counted in cells of the compiled form.
-// A cell holds what is one byte of the classic format, widened to 16 bits
-// so that counts, closure links and line positions above 127 fit.
-constexpr int16_t PATBUF = 257;
-using patcell = int16_t;
+// A cell holds what is one byte of the classic format, widened so that
+// counts, closure links and line positions fit: a line under the host's
+// sizes may be as long as memory allows.  PATBUF is the design's capacity;
+// under the host's sizes a pattern may take PATBUF_HOST cells, enough for
+// any argument the host passes (a character compiles to at most nine).
+constexpr int32_t PATBUF = 257;
+constexpr int32_t PATBUF_HOST = 1 << 21;
+using patcell = int32_t;
+// patmax: the capacity of the pattern buffers in use, PATBUF unless the
+// program runs under the host's sizes.
+extern int32_t patmax;
 
 // Element codes of the compiled form.
 constexpr patcell LITCHAR = 'c';
@@ -38,15 +45,15 @@ constexpr int16_t CLOSIZE = 4;  // cells of the header
 
 // patcomp: compiles text[from..] up to an unescaped delim (or the end) into
 // pat; returns the index of the character that ended it, or ST_ERR.
-int16_t patcomp(const char* text, int16_t from, int16_t delim, patcell* pat);
+int32_t patcomp(const char* text, int32_t from, int16_t delim, patcell* pat);
 
 // matchline: 1 if pat matches anywhere in line (a 0-terminated string).
 int16_t matchline(const char* line, patcell* pat);
 // matchfrom: end of the match that starts exactly at from, or -1.
-int16_t matchfrom(const char* line, int16_t from, patcell* pat);
+int32_t matchfrom(const char* line, int32_t from, patcell* pat);
 // matchtext: matchline's answer for the line text[0..len) (read up to a 0
 // in it, as matchline would), by the quickest way the pattern allows.
-int16_t matchtext(const char* text, int16_t len, patcell* pat);
+int16_t matchtext(const char* text, int32_t len, patcell* pat);
 // seek: the first position in text[0..len) at which the pattern's needle
 // stands, the literal that every match holds; 0 when the pattern has no
 // needle, -1 when the needle is not there (then no line in text matches).
@@ -96,15 +103,15 @@ int32_t automaton_resets();
 bool automaton_given_up();
 
 // bufadd: stores c at buf[j++] while j < max; 1, or 0 when full.
-int16_t bufadd(int16_t c, char* buf, int16_t& j, int16_t max);
-int16_t bufadd(int16_t c, patcell* buf, int16_t& j, int16_t max);
+int16_t bufadd(int16_t c, char* buf, int32_t& j, int32_t max);
+int16_t bufadd(patcell c, patcell* buf, int32_t& j, int32_t max);
 // escchar: the character at text[i], with a colon escape resolved; i ends
 // on the last character consumed.
-int16_t escchar(const char* text, int16_t& i);
+int16_t escchar(const char* text, int32_t& i);
 // charpos: index of c in str, or -1 (also for c == 0).
 int16_t charpos(const char* str, int16_t c);
 // chopnl: drops one trailing newline; returns the new length.
-int16_t chopnl(char* s);
+int32_t chopnl(char* s);
 // fatal: msg and a newline on standard error, then the end of a fatal
 // error (clib::EXIT_FAIL).
 [[noreturn]] void fatal(const char* msg);

@@ -7,20 +7,22 @@
 
 namespace pattern {
 
-int16_t bufadd(int16_t c, char* buf, int16_t& j, int16_t max) {
+int32_t patmax = PATBUF;
+
+int16_t bufadd(int16_t c, char* buf, int32_t& j, int32_t max) {
   if (j >= max) return 0;
   buf[j++] = static_cast<char>(c);
   return 1;
 }
 
-int16_t bufadd(int16_t c, patcell* buf, int16_t& j, int16_t max) {
+int16_t bufadd(patcell c, patcell* buf, int32_t& j, int32_t max) {
   if (j >= max) return 0;
   buf[j++] = c;
   return 1;
 }
 
-int16_t escchar(const char* text, int16_t& i) {
-  auto at = [text](int16_t k) -> int16_t { return static_cast<unsigned char>(text[k]); };
+int16_t escchar(const char* text, int32_t& i) {
+  auto at = [text](int32_t k) -> int32_t { return static_cast<unsigned char>(text[k]); };
   if (at(i) != ':' || at(i + 1) == 0) return at(i);
   switch (at(++i)) {
     case 'n': return '\n';
@@ -35,13 +37,13 @@ int16_t charpos(const char* str, int16_t c) {
   // Callers may hand over a character as a plain (signed) char.
   auto want = static_cast<unsigned char>(c);
   if (want == 0) return -1;
-  for (int16_t k = 0; str[k] != 0; ++k)
+  for (int32_t k = 0; str[k] != 0; ++k)
     if (static_cast<unsigned char>(str[k]) == want) return k;
   return -1;
 }
 
-int16_t chopnl(char* s) {
-  auto n = static_cast<int16_t>(std::strlen(s));
+int32_t chopnl(char* s) {
+  auto n = static_cast<int32_t>(std::strlen(s));
   if (n > 0 && s[n - 1] == '\n') s[--n] = 0;
   return n;
 }

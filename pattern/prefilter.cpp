@@ -22,13 +22,13 @@ struct Plan {
   bool usable;               // every required literal is a byte 1..255
   bool plain;                // the pattern is its one literal run and nothing else
   bool gapped;               // its literal runs, between them only closures of any
-  int16_t lead;              // elements before the first literal run, or -1
-  int16_t nlitruns;
-  int16_t litrunat[PATBUF];  // start of each literal run in lits
-  int16_t litrunlen[PATBUF];
-  int16_t screen1[PATBUF];   // offsets of each literal run's two rarest characters
-  int16_t screen2[PATBUF];
-  int16_t needle;            // the longest literal run, or -1
+  int32_t lead;              // elements before the first literal run, or -1
+  int32_t nlitruns;
+  int32_t litrunat[PATBUF];  // start of each literal run in lits
+  int32_t litrunlen[PATBUF];
+  int32_t screen1[PATBUF];   // offsets of each literal run's two rarest characters
+  int32_t screen2[PATBUF];
+  int32_t needle;            // the longest literal run, or -1
   char lits[PATBUF];
   bool takes[256];           // a first class: the characters it takes
   // Where the longest literal run is a single character: two elements,
@@ -41,6 +41,7 @@ struct Plan {
 Plan plan;
 void screens();
 void choose_pair(const patcell* pat);
+void first_class(const patcell* pat);
 
 }  // namespace
 
@@ -48,10 +49,20 @@ void make(const patcell* pat) {
   plan.usable = true;
   plan.lead = -1;
   plan.nlitruns = 0;
-  int16_t nlits = 0, elems = 0, before = 0;
+  plan.needle = -1;
+  plan.by_pair = false;
+  plan.plain = plan.gapped = false;
+  // A pattern longer than the design's is walked from every start: the
+  // plan has no room for it.
+  if (walker::patlen() >= PATBUF) {
+    plan.usable = false;
+    first_class(pat);
+    return;
+  }
+  int32_t nlits = 0, elems = 0, before = 0;
   bool repeated = false, inlitrun = false, fixed = true;
   plan.gapped = true;
-  for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
+  for (int32_t j = 0; pat[j] != ENDPAT; j = j + patsiz(pat, j)) {
     patcell code = pat[j];
     if (code == CLOSURE) {
       if (pat[j + CLOSIZE] != ANY) plan.gapped = false;
@@ -87,33 +98,42 @@ void make(const patcell* pat) {
   plan.gapped = plan.gapped && plan.usable;
   screens();
   plan.needle = -1;
-  for (int16_t r = 0; r < plan.nlitruns && plan.usable; ++r)
+  for (int32_t r = 0; r < plan.nlitruns && plan.usable; ++r)
     if (plan.needle < 0 || plan.litrunlen[r] > plan.litrunlen[plan.needle]) plan.needle = r;
   choose_pair(pat);
-  if (pat[0] == CCL || pat[0] == NCCL) {
-    bool want = pat[0] == CCL;
-    for (bool& t : plan.takes) t = !want;
-    for (int16_t m = 1; m <= pat[1]; ++m)
-      if (pat[1 + m] >= 0 && pat[1 + m] <= 255) plan.takes[pat[1 + m]] = want;
-  }
+  first_class(pat);
 }
+
+namespace {
+
+// first_class: where the pattern begins with a class, the characters it
+// takes, so that the walks start only there.
+void first_class(const patcell* pat) {
+  if (pat[0] != CCL && pat[0] != NCCL) return;
+  bool want = pat[0] == CCL;
+  for (bool& t : plan.takes) t = !want;
+  for (int32_t m = 1; m <= pat[1]; ++m)
+    if (pat[1 + m] >= 0 && pat[1 + m] <= 255) plan.takes[pat[1 + m]] = want;
+}
+
+}  // namespace
 
 namespace {
 
 // rarity: how seldom c stands in text, by the frequency of letters in
 // English and of blanks and digits in programs; higher is rarer.
-int16_t rarity(unsigned char c) {
+int32_t rarity(unsigned char c) {
   static const char common[] = " etaoinsrhldcumfpgwybvkxjqz0123456789";
-  for (int16_t k = 0; common[k]; ++k)
+  for (int32_t k = 0; common[k]; ++k)
     if (common[k] == c) return k;
-  return static_cast<int16_t>(sizeof common);
+  return static_cast<int32_t>(sizeof common);
 }
 
 // find: the first position from `from` on at which literal run r stands
 // in s[0..len), or -1.  Sixteen positions at a time are screened by the
 // two rarest characters of the literal run; only those that have both are
 // compared in full.
-int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
+int32_t find(const char* s, int32_t len, int32_t from, int32_t r) {
   using clib::scan::bytes16;
   const char* lit = plan.lits + plan.litrunat[r];
   int32_t n = plan.litrunlen[r], last = len - n, p = from;
@@ -150,11 +170,11 @@ int32_t find(const char* s, int32_t len, int32_t from, int16_t r) {
 
 // screens: the two rarest characters of each literal run, for find.
 void screens() {
-  for (int16_t r = 0; r < plan.nlitruns; ++r) {
+  for (int32_t r = 0; r < plan.nlitruns; ++r) {
     const char* lit = plan.lits + plan.litrunat[r];
-    int16_t a = 0, b = 0;
-    for (int16_t k = 1; k < plan.litrunlen[r]; ++k) {
-      int16_t rk = rarity(static_cast<unsigned char>(lit[k]));
+    int32_t a = 0, b = 0;
+    for (int32_t k = 1; k < plan.litrunlen[r]; ++k) {
+      int32_t rk = rarity(static_cast<unsigned char>(lit[k]));
       if (rk > rarity(static_cast<unsigned char>(lit[a]))) {
         b = a;
         a = k;
@@ -170,20 +190,20 @@ void screens() {
 // members: the characters element j takes, into out (at most four, the
 // first repeated over the rest); 0 when it takes none or more, or is
 // repeated.
-int16_t members(const patcell* pat, int16_t j, unsigned char* out) {
-  int16_t n = 0;
+int32_t members(const patcell* pat, int32_t j, unsigned char* out) {
+  int32_t n = 0;
   if (pat[j] == LITCHAR) {
     if (pat[j + 1] < 1 || pat[j + 1] > 255) return 0;
     out[n++] = static_cast<unsigned char>(pat[j + 1]);
   } else if (pat[j] == CCL && pat[j + 1] >= 1 && pat[j + 1] <= 4) {
-    for (int16_t m = 1; m <= pat[j + 1]; ++m) {
+    for (int32_t m = 1; m <= pat[j + 1]; ++m) {
       if (pat[j + 1 + m] < 1 || pat[j + 1 + m] > 255) return 0;
       out[n++] = static_cast<unsigned char>(pat[j + 1 + m]);
     }
   } else {
     return 0;
   }
-  for (int16_t k = n; k < 4; ++k) out[k] = out[0];
+  for (int32_t k = n; k < 4; ++k) out[k] = out[0];
   return n;
 }
 
@@ -193,18 +213,18 @@ int16_t members(const patcell* pat, int16_t j, unsigned char* out) {
 void choose_pair(const patcell* pat) {
   plan.by_pair = false;
   if (plan.needle >= 0 && plan.litrunlen[plan.needle] > 1) return;
-  int16_t best = 17, before = 0;  // characters of the best pair; of the element before
+  int32_t best = 17, before = 0;  // characters of the best pair; of the element before
   unsigned char prev[4] = {};
-  for (int16_t j = 0; pat[j] != ENDPAT; j = static_cast<int16_t>(j + patsiz(pat, j))) {
+  for (int32_t j = 0; pat[j] != ENDPAT; j = j + patsiz(pat, j)) {
     if (pat[j] == CLOSURE) {
       before = 0;
-      j = static_cast<int16_t>(j + CLOSIZE);  // the element it repeats is no part of a pair
+      j = j + CLOSIZE;  // the element it repeats is no part of a pair
       continue;
     }
     unsigned char here[4] = {};
-    int16_t n = members(pat, j, here);
+    int32_t n = members(pat, j, here);
     if (n > 0 && before > 0 && before * n < best) {
-      best = static_cast<int16_t>(before * n);
+      best = before * n;
       std::memcpy(plan.first_of, prev, 4);
       std::memcpy(plan.second_of, here, 4);
       plan.by_pair = true;
@@ -233,20 +253,20 @@ int32_t find_pair(const char* s, int32_t len) {
 }
 
 // find_in_line: find on the line the walker took.
-int16_t find_in_line(int32_t from, int16_t r) {
-  return static_cast<int16_t>(find(walker::line(), walker::linelen(), from, r));
+int32_t find_in_line(int32_t from, int32_t r) {
+  return static_cast<int32_t>(find(walker::line(), walker::linelen(), from, r));
 }
 
-int16_t first;  // where screen found the first literal run, or -1
+int32_t first;  // where screen found the first literal run, or -1
 
 }  // namespace
 
-int16_t screen() {
+int32_t screen() {
   first = -1;
   if (!plan.usable) return -1;
   int32_t p = 0;
-  for (int16_t r = 0; r < plan.nlitruns; ++r) {
-    int16_t q = find_in_line(p, r);
+  for (int32_t r = 0; r < plan.nlitruns; ++r) {
+    int32_t q = find_in_line(p, r);
     if (q < 0) return 0;
     if (r == 0) first = q;
     p = q + plan.litrunlen[r];
@@ -258,32 +278,32 @@ int16_t screen() {
 
 // A pair that failed from one start fails from every later start too, so
 // the walker's table of failed pairs serves the whole line.
-int16_t scan(patcell* pat) {
-  int16_t r = screen();
+int32_t scan(patcell* pat) {
+  int32_t r = screen();
   return r >= 0 ? r : walks(pat);
 }
 
-int16_t walks(patcell* pat) {
-  int16_t mlen = walker::linelen();
+int32_t walks(patcell* pat) {
+  int32_t mlen = walker::linelen();
   if (pat[0] == BOL) return walker::walk(0, pat) >= 0;
   if (plan.usable && plan.lead >= 0) {
-    for (int16_t q = first; q >= 0; q = find_in_line(q + 1, 0))
-      if (q >= plan.lead && walker::walk(static_cast<int16_t>(q - plan.lead), pat) >= 0) return 1;
+    for (int32_t q = first; q >= 0; q = find_in_line(q + 1, 0))
+      if (q >= plan.lead && walker::walk(q - plan.lead, pat) >= 0) return 1;
     return 0;
   }
   if (pat[0] == CCL || pat[0] == NCCL) {
-    for (int16_t i = 0; i < mlen; ++i)
+    for (int32_t i = 0; i < mlen; ++i)
       if (plan.takes[walker::chr(i)] && walker::walk(i, pat) >= 0) return 1;
     return 0;
   }
-  for (int16_t i = 0;; ++i) {
+  for (int32_t i = 0;; ++i) {
     if (walker::walk(i, pat) >= 0) return 1;
     if (i >= mlen) return 0;
   }
 }
 
-int16_t earliest() {
-  return plan.usable && plan.lead >= 0 && first > plan.lead ? static_cast<int16_t>(first - plan.lead) : 0;
+int32_t earliest() {
+  return plan.usable && plan.lead >= 0 && first > plan.lead ? (first - plan.lead) : 0;
 }
 
 bool decides() { return plan.usable && (plan.plain || plan.gapped); }

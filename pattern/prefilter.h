@@ -12,19 +12,19 @@ void make(const patcell* pat);
 // screen: for the line the walker took, 0 when a required literal is
 // missing, 1 when the pattern is its literal runs with at most closures of
 // any between them and those runs are there, -1 when only a walk can tell.
-int16_t screen();
+int32_t screen();
 // decides: screen always tells (the pattern is its literal runs, with at
 // most closures of any between them).
 bool decides();
 // earliest: after a screen that could not tell, the first position at
 // which a match can start (every match holds the first literal run that
 // many elements of width one after its start), or 0.
-int16_t earliest();
+int32_t earliest();
 // scan: matchline's answer for the line the walker took, by the walk from
 // the starts the plan leaves.
-int16_t scan(patcell* pat);
+int32_t scan(patcell* pat);
 // walks: scan's answer after a screen that could not tell.
-int16_t walks(patcell* pat);
+int32_t walks(patcell* pat);
 // has_needle: the pattern has a needle: its longest literal run, or where
 // that is a single character, two small elements side by side.
 bool has_needle();

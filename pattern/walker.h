@@ -7,30 +7,30 @@
 
 namespace pattern::walker {
 
-// Longest line the walk takes: the reach of a 16-bit position.
-constexpr int32_t MAXLEN = 32767;
+// Longest line the walk takes: the reach of a position.
+constexpr int32_t MAXLEN = INT32_MAX;
 
 // check: checks the pattern's structure, so that nothing can leave its
 // cells, and notes its length and closures; "can't happen" when it is bad.
 void check(const patcell* pat);
 uint32_t checks();   // checks so far: what the walk knows changes with each
-int16_t patlen();    // cells of the checked pattern before its end
+int32_t patlen();    // cells of the checked pattern before its end
 bool hasclosure();   // the checked pattern has a closure
 // patsiz: cells of the element at j.
-int16_t patsiz(const patcell* pat, int16_t j);
+int32_t patsiz(const patcell* pat, int32_t j);
 // inclass: 1 when c is one of the members after the count at k.
-int16_t inclass(int16_t c, const patcell* pat, int16_t k);
+int32_t inclass(int32_t c, const patcell* pat, int32_t k);
 
 // begin: takes the line text[0..len), which holds no 0, for the walks that
 // follow; what was learnt about the last line is dropped.
-void begin(const char* text, int16_t len);
+void begin(const char* text, int32_t len);
 const char* line();
-int16_t linelen();
+int32_t linelen();
 // chr: the character at i of the line taken; 0 past its end.
-int16_t chr(int16_t i);
+int32_t chr(int32_t i);
 // walk: the anchored match from `from` on the line taken; the end of the
 // match or -1.
-int16_t walk(int16_t from, patcell* pat);
+int32_t walk(int32_t from, patcell* pat);
 // wrote: a walk of this line has written into the pattern's cells.
 bool wrote();
 

@@ -15,7 +15,7 @@ int16_t issign(char c) { return c == '+' || c == '-'; }
 int16_t getaddrs() {
   addr2 = 0;
   naddr = 0;
-  int16_t v;
+  lnum v;
   while (getaddr(v) == ST_OK) {
     addr1 = addr2;
     addr2 = v;
@@ -33,9 +33,9 @@ int16_t getaddrs() {
 }
 
 // getaddr: one address; ST_END when there is none.
-int16_t getaddr(int16_t& value) {
+int16_t getaddr(lnum& value) {
   skipblanks(cmdpos);
-  int16_t start = cmdpos;
+  int32_t start = cmdpos;
   value = issign(cmdline[cmdpos]) ? curline : 0;
   int16_t r = getterm(value);
   if (r == ST_OK) {
@@ -46,9 +46,9 @@ int16_t getaddr(int16_t& value) {
       int16_t sign = c == '+' ? 1 : -1;
       cmdpos++;
       skipblanks(cmdpos);
-      int16_t t = 1;
+      lnum t = 1;
       r = getterm(t);
-      value = static_cast<int16_t>(value + sign * t);
+      value = linenum(int64_t{value} + sign * int64_t{t});
       if (r != ST_OK) break;
     }
   }
@@ -58,7 +58,7 @@ int16_t getaddr(int16_t& value) {
 }
 
 // getterm: a number, ., |, or a search; a sign is left to getaddr.
-int16_t getterm(int16_t& value) {
+int16_t getterm(lnum& value) {
   char c = cmdline[cmdpos];
   if (c >= '0' && c <= '9') {
     value = getdec(cmdpos);
@@ -96,7 +96,7 @@ int16_t getpat() {
   if (ok && cmdline[cmdpos + 1] == c) {
     cmdpos++;
   } else if (ok) {
-    int16_t r = pattern::patcomp(cmdline, static_cast<int16_t>(cmdpos + 1), c, pat);
+    int32_t r = pattern::patcomp(cmdline, cmdpos + 1, c, pat);
     if (r == ST_ERR)
       ok = 0;
     else
@@ -109,7 +109,7 @@ int16_t getpat() {
 
 // searchpat: the next line after the current one (or the one before, going
 // back) that matches the remembered pattern, wrapping around.
-int16_t searchpat(int16_t forward, int16_t& value) {
+int16_t searchpat(int16_t forward, lnum& value) {
   value = curline;
   for (;;) {
     if (stopkey()) return status = ST_ERR;
@@ -122,7 +122,7 @@ int16_t searchpat(int16_t forward, int16_t& value) {
 
 // defaults: d1 .. d2 when no address was given; ST_ERR unless the range
 // lies within lines 1 .. lastline.
-int16_t defaults(int16_t d1, int16_t d2) {
+int16_t defaults(lnum d1, lnum d2) {
   if (naddr == 0) {
     addr1 = d1;
     addr2 = d2;
@@ -133,7 +133,7 @@ int16_t defaults(int16_t d1, int16_t d2) {
 
 // ckprint: an optional p at pos sets pflag (verbose sets it anyway); the
 // line must end there.
-int16_t ckprint(int16_t pos) {
+int16_t ckprint(int32_t pos) {
   pflag = 0;
   if (cmdline[pos] == 'p' || cmdline[pos] == 'P') {
     pflag = 1;
@@ -143,16 +143,18 @@ int16_t ckprint(int16_t pos) {
   return status = cmdline[pos] == 0 ? ST_OK : ST_ERR;
 }
 
-void skipblanks(int16_t& pos) {
+void skipblanks(int32_t& pos) {
   while (cmdline[pos] == ' ' || cmdline[pos] == '\t') pos++;
 }
 
-// getdec: a decimal number in 16-bit arithmetic that wraps.
-int16_t getdec(int16_t& pos) {
+// getdec: a decimal number in the arithmetic of line numbers: 16 bits
+// that wrap in the design's sizes; under the host's a number past 31 bits
+// stays past them.
+lnum getdec(int32_t& pos) {
   skipblanks(pos);
-  int16_t v = 0;
+  lnum v = 0;
   for (int16_t d; (d = pattern::charpos("0123456789", cmdline[pos])) >= 0; pos++)
-    v = static_cast<int16_t>(v * 10 + d);
+    v = linenum(int64_t{v} * 10 + d);
   return v;
 }
 

@@ -8,16 +8,15 @@ namespace scriva {
 namespace {
 
 // appendcmd: a and i, typed lines after line after.
-int16_t appendcmd(int16_t after, int16_t glob) {
-  if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK) return ST_ERR;
+int16_t appendcmd(lnum after, int16_t glob) {
+  if (ckprint(cmdpos + 1) != ST_OK) return ST_ERR;
   return inputlines(after, glob);
 }
 
 // changecmd: typed lines after the range, then the range goes; the first
 // typed line (or the line after the range) becomes current.
 int16_t changecmd(int16_t glob) {
-  if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK || defaults(curline, curline) != ST_OK)
-    return ST_ERR;
+  if (ckprint(cmdpos + 1) != ST_OK || defaults(curline, curline) != ST_OK) return ST_ERR;
   int16_t r = inputlines(addr2, glob);
   if (r == ST_ERR) return ST_ERR;
   dellines(addr1, addr2);
@@ -28,8 +27,7 @@ int16_t changecmd(int16_t glob) {
 
 // deletecmd: the line after the range becomes current, or the new last line.
 int16_t deletecmd() {
-  if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK || defaults(curline, curline) != ST_OK)
-    return ST_ERR;
+  if (ckprint(cmdpos + 1) != ST_OK || defaults(curline, curline) != ST_OK) return ST_ERR;
   dellines(addr1, addr2);
   if (curline < lastline) curline = lnext(curline);
   return status;
@@ -37,9 +35,7 @@ int16_t deletecmd() {
 
 // joincmd: the joined line replaces the range and becomes current.
 int16_t joincmd() {
-  if (ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK ||
-      defaults(curline, static_cast<int16_t>(curline + 1)) != ST_OK)
-    return ST_ERR;
+  if (ckprint(cmdpos + 1) != ST_OK || defaults(curline, linenum(int64_t{curline} + 1)) != ST_OK) return ST_ERR;
   if (joinlines(addr1, addr2) != ST_OK) return ST_ERR;
   curline = addr2;
   int16_t r = storetext(textbuf);
@@ -51,7 +47,7 @@ int16_t joincmd() {
 // movecmd: [range] m line; the last moved line becomes current.
 int16_t movecmd() {
   cmdpos++;
-  int16_t dest;
+  lnum dest;
   if (getaddr(dest) != ST_OK) return ST_ERR;
   if (ckprint(cmdpos) != ST_OK || defaults(curline, curline) != ST_OK) return ST_ERR;
   return movelines(dest);
@@ -79,8 +75,7 @@ int16_t gocmd(int16_t glob) {
 // linenocmd: the current line's number in five columns.
 int16_t linenocmd() {
   if (cmdline[cmdpos + 1]) return ST_ERR;
-  clib::itou(static_cast<uint16_t>(curline), numtext, 6);
-  clib::puts(numtext);
+  putnum(curline);
   return ST_OK;
 }
 
@@ -138,11 +133,17 @@ static int16_t typedend() {
   return typed ? ST_OK : ST_END;
 }
 
+// storefull: a typed line that memory refused fails as a full store does.
+static int16_t storefull() {
+  clib::fputs("memory overflow ", clib::STDERR);
+  return ST_ERR;
+}
+
 // typein: typed lines after the current line, up to a line of one period.
 static int16_t typein() {
   for (;;) {
     clib::fputs(" ", clib::STDERR);
-    int16_t got = textline(cmdline, clib::STDIN, stdinfull);
+    int16_t got = readline(cmdline, cmdcap, clib::STDIN, stdinfull);
     if (clib::interrupted()) {
       cutshort();
       return ST_ERR;
@@ -151,6 +152,7 @@ static int16_t typein() {
       ckinput();
       return typedend();
     }
+    if (got < 0) return storefull();
     pattern::chopnl(cmdline);
     if (cmdline[0] == '.' && cmdline[1] == 0) return ST_OK;
     if (storetext(cmdline) != ST_OK) return ST_ERR;
@@ -159,7 +161,7 @@ static int16_t typein() {
 
 // inputlines: typed lines after line after; a line cut at a NUL byte or
 // split is told once at the end.
-int16_t inputlines(int16_t after, int16_t glob) {
+int16_t inputlines(lnum after, int16_t glob) {
   if (glob) return ST_ERR;
   curline = after;
   nulcut = longcut = 0;
@@ -176,25 +178,25 @@ static int16_t toscreen() {
 
 // showlines: a single line in the middle of its window on a cleared
 // screen, or a range as it is; under a global only the lines themselves.
-int16_t showlines(int16_t from, int16_t to, int16_t glob) {
+int16_t showlines(lnum from, lnum to, int16_t glob) {
   if (from <= 0) return ST_OK;
   // Off the screen the lines go as under a global, and without the mark
   // column: each one's text alone.
   int16_t screen = toscreen();
   if (!screen) glob = 1;
-  int16_t first = from, last = to;
+  lnum first = from, last = to;
   if (from == to && !glob) {
-    first = static_cast<int16_t>(from - window);
-    last = static_cast<int16_t>(to + window);
+    first = linenum(int64_t{from} - window);
+    last = linenum(int64_t{to} + window);
   }
   if (first < 1) first = 1;
   if (last > lastline) last = lastline;
   if (!glob) clib::fputs("\x1b[2J", clib::STDOUT);
-  for (int16_t n = first; n <= last; n++) {
+  for (lnum n = first; n <= last; n++) {
     if (int16_t k = clib::poll(1)) {
       if (k == clib::CTRL_C) return ST_ERR;  // the interrupt fails the command
       // A key stops the listing; the window then starts near where it was.
-      curline = static_cast<int16_t>(n - window);
+      curline = n - window;
       keepcur();
       return ST_OK;
     }

@@ -2,6 +2,8 @@
 // the buffer.  A write keeps the old text under a backup name until the new
 // text is complete, and puts it back under the file's name when the write
 // fails.
+#include <cstring>
+
 #include "clib/clib.h"
 #include "scriva/scriva.h"
 
@@ -13,11 +15,14 @@ namespace {
 // under the backup name: the file it belongs to, and whether it is the
 // only whole copy of the old text (the file itself cut short by a write
 // whose undoing failed) or a copy beside a file that is whole.
-char leftname[PATHBUF];  // "" when no backup was left
+char leftname[PATHMAX];  // "" when no backup was left
 int16_t leftonly;         // 1: the backup is the only whole old text
 char notice[BAKBUF];      // a backup found beside a file read, "" when none
 
-constexpr int16_t TMPBUF = PATHBUF + 12;  // "." name ".xxxxxx~" beside it
+// pathbuf: room for a name after its links are followed.
+int16_t pathbuf() { return hostsizes ? PATHMAX : PATHBUF; }
+
+constexpr int16_t TMPBUF = PATHMAX + 12;  // "." name ".xxxxxx~" beside it
 
 int16_t ownleft(const char* path) { return leftname[0] && clib::strcmp(leftname, path) == 0; }
 
@@ -37,10 +42,37 @@ int16_t closeout(int16_t fd) {
   return clib::ERR;
 }
 
+// puthost: under the host's sizes, putlines gathering the lines and
+// their newlines into blocks.
+int16_t puthost(lnum from, lnum to, int16_t fd) {
+  static char block[1 << 15];
+  uint16_t m = 0;
+  auto put = [&](const char* b, size_t n) {
+    while (n > 0) {
+      if (m == sizeof block) {
+        if (clib::textwrite(fd, block, m) == -1) return false;
+        m = 0;
+      }
+      size_t k = n < sizeof block - m ? n : sizeof block - m;
+      std::memcpy(block + m, b, k);
+      m = static_cast<uint16_t>(m + k);
+      b += k;
+      n -= k;
+    }
+    return true;
+  };
+  for (lnum n = from; n <= to; n++) {
+    const char* t = textof(lineofs(n));
+    if (!put(t, std::strlen(t)) || !put("\n", 1)) return 0;
+  }
+  return clib::textwrite(fd, block, m) != -1;
+}
+
 // putlines: lines from .. to on fd; 0 when one could not be written.
-int16_t putlines(int16_t from, int16_t to, int16_t fd) {
+int16_t putlines(lnum from, lnum to, int16_t fd) {
+  if (hostsizes) return puthost(from, to, fd);
   int16_t ok = 1;
-  for (int16_t n = from; ok && n <= to; n++) {
+  for (lnum n = from; ok && n <= to; n++) {
     clib::fputs(textof(lineofs(n)), fd);
     ok = clib::fputc('\n', fd) != -1;
   }
@@ -120,14 +152,14 @@ void keepleft(const char* path, const char* bak) {
 
 // write_in_place: a FIFO, a socket or a device is written where it is; it has
 // no contents to keep.
-int16_t write_in_place(int16_t from, int16_t to, const char* name) {
+int16_t write_in_place(lnum from, lnum to, const char* name) {
   int16_t fd = clib::fdevice(name);
   return fd ? finish(putlines(from, to, fd), fd) : ST_ERR;
 }
 
 // write_new: a file that is not there yet takes its name only once it is
 // whole on the disk.
-int16_t write_new(int16_t from, int16_t to, const char* path, int16_t info) {
+int16_t write_new(lnum from, lnum to, const char* path, int16_t info) {
   if (!(info & clib::NAME_DIRWRITABLE)) {
     clib::fputs("directory ", clib::STDERR);
     return ST_ERR;
@@ -156,7 +188,7 @@ int16_t write_new(int16_t from, int16_t to, const char* path, int16_t info) {
 // replace_by_rename: the new text, whole on the disk under a name of the editor's
 // own, replaces the file in one step; the file's name never holds less
 // than a whole text.  The backup is a second name for the old file.
-int16_t replace_by_rename(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+int16_t replace_by_rename(lnum from, lnum to, int16_t fd, const char* path, const char* bak, int16_t kept) {
   if (!kept && backup(fd, path, bak, 1) != ST_OK) return ST_ERR;
   char tmp[TMPBUF];
   int16_t out = clib::ftemp(path, fd, tmp, TMPBUF);
@@ -181,7 +213,7 @@ int16_t replace_by_rename(int16_t from, int16_t to, int16_t fd, const char* path
 // mode, access list) is copied to the backup name and written through the
 // handle that was checked.  After a failure the old text is copied back,
 // and the backup stays.
-int16_t replace_in_place(int16_t from, int16_t to, int16_t fd, const char* path, const char* bak, int16_t kept) {
+int16_t replace_in_place(lnum from, lnum to, int16_t fd, const char* path, const char* bak, int16_t kept) {
   if (!kept && backup(fd, path, bak, 0) != ST_OK) return ST_ERR;
   if (clib::frewind(fd) == 0 && putlines(from, to, fd) && clib::ftruncate(fd) == 0 && clib::fsync(fd) == 0) {
     done(path, bak);
@@ -198,7 +230,7 @@ int16_t replace_in_place(int16_t from, int16_t to, int16_t fd, const char* path,
 // replace: an existing file the user may write, beside a backup name that
 // is free or the editor's own.  Everything is checked and written through
 // one handle on the file, so a link swapped in meanwhile is refused.
-int16_t replace(int16_t from, int16_t to, const char* name, const char* path, int16_t info) {
+int16_t replace(lnum from, lnum to, const char* name, const char* path, int16_t info) {
   if (!(info & clib::NAME_WRITABLE)) {
     clib::fputs("readonly ", clib::STDERR);
     return ST_ERR;
@@ -234,25 +266,21 @@ int16_t replace(int16_t from, int16_t to, const char* name, const char* path, in
 // getfname: the name after the command letter (after a blank), or the
 // remembered one when the letter ends the line; the first name given
 // becomes the remembered one.
-int16_t getfname(char* name) {
-  int16_t p = static_cast<int16_t>(cmdpos + 1);
+int16_t getfname(char*& name, sofs& cap) {
+  int32_t p = cmdpos + 1;
   if (cmdline[p] == ' ') {
     skipblanks(p);
-    int16_t len = clib::strlen(cmdline + p);
-    if (len < 1 || len >= FNBUF) return status = ST_ERR;
-    clib::strcpy(name, cmdline + p);
-  } else if (cmdline[p] == 0 && filename[0]) {
-    clib::strcpy(name, filename);
-  } else {
+    if (cmdline[p] == 0 || !fitstr(name, cap, cmdline + p)) return status = ST_ERR;
+  } else if (cmdline[p] != 0 || !filename[0] || !fitstr(name, cap, filename)) {
     return status = ST_ERR;
   }
-  if (!filename[0]) clib::strcpy(filename, name);
+  if (!filename[0] && !fitstr(filename, filenamecap, name)) return status = ST_ERR;
   return status = ST_OK;
 }
 
 // readfile: reads the file name after line after; the last line read
 // becomes current.
-int16_t readfile(int16_t after, const char* name) {
+int16_t readfile(lnum after, const char* name) {
   int16_t fd = clib::fopen(name, "r");
   if (!fd) {
     clib::fputs("open ", clib::STDERR);
@@ -277,9 +305,9 @@ int16_t editfile(const char* name) {
   int16_t info = r == ST_OK ? clib::ERR : clib::nameinfo(name);
   if (info != clib::ERR && (info & clib::NAME_KIND) != clib::NAME_NONE) markpart(name);
   // A backup beside the file may hold a text that a write did not finish.
-  char path[PATHBUF];
+  char path[PATHMAX];
   notice[0] = 0;
-  if (clib::realname(name, path, PATHBUF) == 0) {
+  if (clib::realname(name, path, pathbuf()) == 0) {
     backupname(path, notice);
     if ((clib::nameinfo(notice) & clib::NAME_KIND) == clib::NAME_NONE) notice[0] = 0;
   }
@@ -298,9 +326,9 @@ void baknotice() {
 // backupname: the file name itself up to its first period, then ".$$$",
 // in the file's own directory.
 void backupname(const char* name, char* bak) {
-  int16_t base = 0, i = 0;
-  for (int16_t k = 0; name[k]; k++)
-    if (name[k] == '/') base = static_cast<int16_t>(k + 1);
+  int32_t base = 0, i = 0;
+  for (int32_t k = 0; name[k]; k++)
+    if (name[k] == '/') base = k + 1;
   for (; i < base || (name[i] && name[i] != '.'); i++) bak[i] = name[i];
   clib::strcpy(bak + i, ".$$$");
 }
@@ -308,9 +336,9 @@ void backupname(const char* name, char* bak) {
 // writefile: writes lines from .. to into the file that name leads to.  A
 // failure leaves the old text under the file's own name and the buffer
 // unwritten.
-int16_t writefile(int16_t from, int16_t to, const char* name) {
-  char path[PATHBUF];
-  int16_t info = clib::realname(name, path, PATHBUF) == 0 ? clib::nameinfo(path) : clib::ERR;
+int16_t writefile(lnum from, lnum to, const char* name) {
+  char path[PATHMAX];
+  int16_t info = clib::realname(name, path, pathbuf()) == 0 ? clib::nameinfo(path) : clib::ERR;
   // A name that cannot be looked at, or a directory, is not written.
   int16_t kind = info == clib::ERR ? clib::ERR : static_cast<int16_t>(info & clib::NAME_KIND);
   int16_t r = ST_ERR;
@@ -325,8 +353,8 @@ int16_t writefile(int16_t from, int16_t to, const char* name) {
 // ecmd: e [file]; with unwritten changes the first e only warns.
 int16_t ecmd() {
   if (ckchanged() == ST_ERR) return status = ST_OK;
-  if (naddr != 0 || getfname(fnarg) != ST_OK) return status = ST_ERR;
-  clib::strcpy(filename, fnarg);
+  if (naddr != 0 || getfname(fnarg, fnargcap) != ST_OK || !fitstr(filename, filenamecap, fnarg))
+    return status = ST_ERR;
   storeclear();
   return editfile(fnarg);
 }
@@ -334,19 +362,15 @@ int16_t ecmd() {
 // fcmd: f [file]; sets or shows the remembered name, then the free space.
 int16_t fcmd() {
   if (naddr != 0) return status = ST_ERR;
-  if (getfname(fnarg) == ST_OK) {
-    clib::strcpy(filename, fnarg);
-    clib::puts(filename);
-  }
-  clib::itou(static_cast<uint16_t>(storecap - storetop), numtext, 6);
-  clib::puts(numtext);
+  if (getfname(fnarg, fnargcap) == ST_OK && fitstr(filename, filenamecap, fnarg)) clib::puts(filename);
+  putnum(storecap - storetop);
   return status = ST_OK;
 }
 
 // rcmd: [line] r [file], after the current line without an address.
 int16_t rcmd() {
   int16_t r = ST_ERR;
-  if (getfname(fnarg) == ST_OK) r = readfile(addr2, fnarg);
+  if (getfname(fnarg, fnargcap) == ST_OK) r = readfile(addr2, fnarg);
   pflag = verbose;
   return status = r;
 }
@@ -355,7 +379,7 @@ int16_t rcmd() {
 // A buffer that is only part of its file warns once before it is written
 // over that file.
 int16_t wcmd() {
-  if (getfname(fnarg) != ST_OK || defaults(1, lastline) != ST_OK) return status = ST_ERR;
+  if (getfname(fnarg, fnargcap) != ST_OK || defaults(1, lastline) != ST_OK) return status = ST_ERR;
   if (partial && clib::strcmp(fnarg, partname) == 0) {
     warnpartial();
     unsaved = 1;

@@ -1,6 +1,8 @@
 // Start-up and the command loop: read a command line, parse its addresses,
 // run a global or one command, report a failure and put the current line
 // back.
+#include <cstring>
+
 #include "clib/clib.h"
 #include "scriva/scriva.h"
 
@@ -30,19 +32,18 @@ void args(int16_t argc, char** argv) {
   int16_t refused = 0;
   int16_t names = 0;  // 1 after "--": every argument is a name
   for (int16_t i = 1; i < argc; i++) {
-    int16_t n = clib::getarg(i, textbuf, FNBUF, argc, argv);
-    if (textbuf[0] == '-' && !names) {
-      names = option(textbuf);
+    // Under the host's sizes an argument is taken whole, as the host gave it.
+    const char* a = textbuf;
+    int64_t n = hostsizes ? std::strlen(a = argv[i]) : clib::getarg(i, textbuf, FNBUF, argc, argv);
+    if (a[0] == '-' && !names) {
+      names = option(a);
       continue;
     }
     // A name that does not fit is not taken, nor one that the command
     // tail cut: cut short it would name another file.  An empty one (the
     // shell's "") names none.
-    refused = n >= FNBUF || n == 0 || i == clib::cutarg();
-    if (refused)
-      filename[0] = 0;
-    else
-      clib::strcpy(filename, textbuf);
+    refused = (n >= FNBUF && !hostsizes) || n == 0 || i == clib::cutarg() || !fitstr(filename, filenamecap, a);
+    if (refused) filename[0] = 0;
   }
   // A word the end of the tail dropped whole may have been the name.
   if (clib::lostargs()) {
@@ -56,11 +57,12 @@ void args(int16_t argc, char** argv) {
 // for a line longer than cmdline holds, which is read to its end and
 // dropped, so that no piece of it runs as a command.
 int16_t readcmd() {
-  if (!getline(cmdline, clib::STDIN, stdinfull)) {
+  int16_t got = readline(cmdline, cmdcap, clib::STDIN, stdinfull);
+  if (!got) {
     ckinput();
     return 0;
   }
-  if (!stdinfull) return 1;
+  if (!stdinfull) return got;
   // The line filled cmdline: it fits when its newline comes next.
   char rest[LINEMAX];
   stdinfull = 0;
@@ -137,8 +139,7 @@ void warnpartial() {
 // another file stays, the one the buffer came from first.
 void markpart(const char* name) {
   if (partial) return;
-  partial = 1;
-  clib::strcpy(partname, name);
+  partial = fitstr(partname, partcap, name);
 }
 
 // keepcur: brings the current line back into 0 .. lastline.

@@ -1,6 +1,8 @@
 // The line store: records of PREV, NEXT, MARK and TEXT in one byte array,
 // chained into a circle through line 0.  Records are only appended; space
 // comes back only when the whole store is cleared.
+#include <cstring>
+
 #include "clib/clib.h"
 #include "scriva/scriva.h"
 
@@ -8,89 +10,113 @@ namespace scriva {
 
 namespace {
 
+// A record's words: 2 bytes in the design's sizes, 8 under the host's.
 constexpr int16_t PREV = 0;
-constexpr int16_t NEXT = 2;
-constexpr int16_t MARK = 4;
+sofs next_at() { return rechdr / 2; }
+sofs mark_at() { return rechdr - 1; }
 
-int16_t getword(int16_t ofs) {
-  auto lo = static_cast<uint8_t>(store[ofs]);
-  auto hi = static_cast<uint8_t>(store[ofs + 1]);
-  return static_cast<int16_t>(lo | hi << 8);
+sofs getword(sofs ofs) {
+  if (!hostsizes) {
+    auto lo = static_cast<uint8_t>(store[ofs]);
+    auto hi = static_cast<uint8_t>(store[ofs + 1]);
+    return static_cast<int16_t>(lo | hi << 8);
+  }
+  sofs v;
+  std::memcpy(&v, store + ofs, sizeof v);
+  return v;
 }
 
-void putword(int16_t ofs, int16_t v) {
-  store[ofs] = static_cast<char>(v & 0xFF);
-  store[ofs + 1] = static_cast<char>((v >> 8) & 0xFF);
+void putword(sofs ofs, sofs v) {
+  if (!hostsizes) {
+    store[ofs] = static_cast<char>(v & 0xFF);
+    store[ofs + 1] = static_cast<char>((v >> 8) & 0xFF);
+    return;
+  }
+  std::memcpy(store + ofs, &v, sizeof v);
 }
 
 }  // namespace
 
-char* textof(int16_t ofs) { return store + ofs + RECHDR; }
-int16_t markof(int16_t ofs) { return store[ofs + MARK]; }
-void setmark(int16_t ofs, int16_t m) { store[ofs + MARK] = static_cast<char>(m); }
+char* textof(sofs ofs) { return store + ofs + rechdr; }
+int16_t markof(sofs ofs) { return store[ofs + mark_at()]; }
+void setmark(sofs ofs, int16_t m) { store[ofs + mark_at()] = static_cast<char>(m); }
 
 // storeclear: line 0 alone, the whole store free again.
 void storeclear() {
   splice(0, 0, 0, 0);
   setmark(0, 0);
-  store[RECHDR] = 0;
-  storetop = RECHDR + 1;
+  store[rechdr] = 0;
+  storetop = rechdr + 1;
   lastline = curline = 0;
-  cacheline = cacheofs = 0;
+  cacheline = 0;
+  cacheofs = 0;
 }
 
 // lineofs: walks from the line located last; returns line n's record.
-int16_t lineofs(int16_t n) {
-  int16_t k = cacheofs;
-  for (int16_t d = static_cast<int16_t>(n - cacheline); d > 0; d--) k = getword(k + NEXT);
-  for (int16_t d = static_cast<int16_t>(n - cacheline); d < 0; d++) k = getword(k + PREV);
+sofs lineofs(lnum n) {
+  sofs k = cacheofs;
+  for (lnum d = n - cacheline; d > 0; d--) k = getword(k + next_at());
+  for (lnum d = n - cacheline; d < 0; d++) k = getword(k + PREV);
   cacheline = n;
   cacheofs = k;
   return k;
 }
 
 // linetext: copies line n's text into textbuf; returns its record.
-int16_t linetext(int16_t n) {
-  int16_t k = lineofs(n);
-  clib::strcpy(textbuf, textof(k));
+sofs linetext(lnum n) {
+  sofs k = lineofs(n);
+  if (!fitstr(textbuf, textcap, textof(k))) pattern::fatal("memory overflow");
   return k;
 }
 
-void splice(int16_t a, int16_t x, int16_t y, int16_t b) {
+void splice(sofs a, sofs x, sofs y, sofs b) {
   putword(x + PREV, a);
-  putword(y + NEXT, b);
+  putword(y + next_at(), b);
   changed = 1;
 }
 
 // linkafter: chains record k in after the current line, which it becomes.
-void linkafter(int16_t k) {
-  int16_t p = lineofs(curline);
-  int16_t q = getword(p + NEXT);
+void linkafter(sofs k) {
+  sofs p = lineofs(curline);
+  sofs q = getword(p + next_at());
   splice(p, k, k, q);
   splice(k, q, p, k);
   curline++;
   lastline++;
 }
 
+namespace {
+
+// overflow: the store cannot take what comes; ST_ERR.
+int16_t overflow() {
+  clib::fputs("memory overflow ", clib::STDERR);
+  return ST_ERR;
+}
+
+// room: the store holds n more bytes after its top, grown where it may.
+bool room(sofs n) { return fits(store, storecap, storetop + n); }
+
+}  // namespace
+
 // storetext: stores text, split at newlines, as new lines after the
 // current line; ST_ERR when the store is full.
 int16_t storetext(const char* text) {
   if (!text[0]) text = "\n";
-  int16_t i = 0;
+  sofs i = 0;
   do {
+    auto n = static_cast<sofs>(std::strcspn(text + i, "\n"));
+    if (hostsizes && !room(rechdr + n + 1)) return overflow();
     // A reservation never reaches past the store, so storetop stays in it.
-    if (storetop > storecap - RECHDR) {
-      clib::fputs("memory overflow ", clib::STDERR);
-      return ST_ERR;
+    if (storetop > storecap - rechdr) return overflow();
+    sofs k = storetop;
+    int32_t j = static_cast<int32_t>(storetop + rechdr);
+    if (hostsizes) {
+      std::memcpy(store + j, text + i, static_cast<size_t>(n));
+      j += static_cast<int32_t>(n);
+      i += n;
     }
-    int16_t k = storetop;
-    storetop = static_cast<int16_t>(storetop + RECHDR);
-    int16_t j = storetop;
-    for (; text[i] && text[i] != '\n'; i++) pattern::bufadd(text[i], store, j, storecap);
-    if (!pattern::bufadd(0, store, j, storecap)) {
-      clib::fputs("memory overflow ", clib::STDERR);
-      return ST_ERR;
-    }
+    for (; text[i] && text[i] != '\n'; i++) pattern::bufadd(text[i], store, j, static_cast<int32_t>(storecap));
+    if (!pattern::bufadd(0, store, j, static_cast<int32_t>(storecap))) return overflow();
     storetop = j;
     setmark(k, 0);
     linkafter(k);
@@ -99,57 +125,36 @@ int16_t storetext(const char* text) {
   return ST_OK;
 }
 
-namespace {
-
-// The bytes of a character that a split left for the next line, and the
-// handle they came from.
-char carry[4];
-int16_t carried, carryfd;
-
-// takecarry: the carried bytes of fd at the start of s; their count.
-int16_t takecarry(char* s, int16_t fd) {
-  int16_t c = carryfd == fd ? carried : 0;
-  for (int16_t i = 0; i < c; i++) s[i] = carry[i];
-  carried = 0;
-  return c;
+// retext: under the host's sizes, line n's text becomes text where it fits
+// in the line's record, unmarked as a new record would be; false when it
+// must go to a record of its own.  The store then grows only with lines
+// that grow.
+bool retext(lnum n, const char* text) {
+  if (!hostsizes) return false;
+  sofs k = lineofs(n);
+  char* old = textof(k);
+  size_t len = std::strlen(text);
+  if (std::strchr(text, '\n') || len > std::strlen(old)) return false;
+  std::memcpy(old, text, len + 1);
+  setmark(k, 0);
+  changed = 1;
+  return true;
 }
 
-// charcut: under LF text a full piece does not end inside a UTF-8
-// character: the bytes of the one it began start the next line instead.
-void charcut(char* s, int16_t fd, int16_t& full) {
-  constexpr int16_t n = LINEMAX - 1;
-  if (!full || clib::lines() != clib::Lines::lf || clib::strlen(s) < n) return;
-  int16_t p = n - 1;
-  while (p > n - 4 && (static_cast<uint8_t>(s[p]) & 0xC0) == 0x80) p--;
-  auto b = static_cast<uint8_t>(s[p]);
-  int16_t len = b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (p + len <= n) return;
-  carried = static_cast<int16_t>(n - p);
-  carryfd = fd;
-  for (int16_t i = 0; i < carried; i++) carry[i] = s[p + i];
-  s[p] = 0;
-  full = 0;
-  longcut = 1;
-}
-
-}  // namespace
-
-// getline: one line of at most 191 characters with its newline, after the
-// bytes a split carried over.  A newline that comes alone right after a
-// line that filled the buffer ends that line; it is not a line of its own.
-// Any other line after a full one is the rest of a longer line.  Returns 0
-// at the end of input.
+// getline: one line of at most 191 characters with its newline.  A
+// newline that comes alone right after a line that filled the buffer ends
+// that line; it is not a line of its own.  Any other line after a full one
+// is the rest of a longer line.  Returns 0 at the end of input.
 int16_t getline(char* s, int16_t fd, int16_t& full) {
   for (;;) {
-    int16_t c = takecarry(s, fd);
-    if (!clib::fgets(s + c, static_cast<int16_t>(LINEMAX - c), fd)) {
-      s[c] = 0;
+    if (!clib::fgets(s, LINEMAX, fd)) {
+      s[0] = 0;
       full = 0;
-      return c > 0;
+      return 0;
     }
     // Counted as stored, not up to a NUL: a full buffer is full even when
     // a NUL cut the line in it.
-    int16_t n = static_cast<int16_t>(c + clib::fgetslen());
+    int16_t n = clib::fgetslen();
     if (clib::strlen(s) < n) nulcut = 1;
     int16_t was = full;
     full = n == LINEMAX - 1 && s[n - 1] != '\n';
@@ -159,11 +164,44 @@ int16_t getline(char* s, int16_t fd, int16_t& full) {
   }
 }
 
-// textline: getline for lines of text, which never splits a character.
-int16_t textline(char* s, int16_t fd, int16_t& full) {
-  if (!getline(s, fd, full)) return 0;
-  charcut(s, fd, full);
-  return 1;
+// takeline: under the host's sizes, one whole line of fd at buf + at, its
+// newline dropped and a 0 after it, buf grown for it; its length, -1 at
+// the end of input, or -2 when memory was refused (the line is read to its
+// end all the same).  A line is cut at a NUL byte in it, as the design's
+// read of a line cuts it.
+int64_t takeline(int16_t fd, char*& buf, sofs& cap, sofs at) {
+  constexpr int16_t PIECE = 0x7FFF;
+  static char skipped[4096];
+  sofs len = 0;
+  bool keep = true, refused = false, any = false;
+  for (;;) {
+    if (keep && !fits(buf, cap, at + len + PIECE)) keep = !(refused = true);
+    char* to = keep ? buf + at + len : skipped;
+    if (!clib::fgets(to, keep ? PIECE : static_cast<int16_t>(sizeof skipped), fd)) break;
+    any = true;
+    int16_t n = clib::fgetslen();
+    bool ended = to[n - 1] == '\n';
+    if (keep) {
+      auto upto = static_cast<sofs>(std::strlen(to));
+      if (upto < n) nulcut = 1;
+      keep = upto == n;
+      len += keep && ended ? n - 1 : upto;
+    }
+    if (ended) break;
+  }
+  if (!any) return -1;
+  if (refused) return -2;
+  buf[at + len] = 0;
+  return len;
+}
+
+// readline: the next line of fd into buf: in the design's sizes a piece
+// of at most 191 characters (full as getline sets it), under the host's
+// the whole line; 0 at the end of input, -1 for a line memory refused.
+int16_t readline(char*& buf, sofs& cap, int16_t fd, int16_t& full) {
+  if (!hostsizes) return getline(buf, fd, full);
+  int64_t n = takeline(fd, buf, cap, 0);
+  return n >= 0 ? 1 : n == -1 ? 0 : -1;
 }
 
 // cutnotice: says once that lines were cut at a NUL byte (a line ends at
@@ -178,34 +216,73 @@ void cutnotice() {
 
 namespace {
 
-// readall: reads the open file fd into new lines after the current line.
-int16_t readall(int16_t fd) {
+// newrecord: record k, whose text is stored, becomes the line after the
+// current one.
+void newrecord(sofs k, sofs len) {
+  storetop = k + rechdr + len + 1;
+  setmark(k, 0);
+  linkafter(k);
+}
+
+constexpr int16_t FULL = 0;  // the store took no more
+
+// readhost: under the host's sizes, reads fd into new lines after the
+// current line, each line whole; ST_OK at its end, ST_ERR when stopped,
+// or FULL.  The bytes are read raw and split here, as the text rule reads
+// them: an LF ends a line, with a CR just before it, and a line is cut at
+// a NUL byte in it.
+int16_t readhost(int16_t fd) {
+  static char chunk[1 << 15];
+  sofs k = storetop, len = 0;  // the line being read: its record, its text so far
+  bool cut = false, pending = false;
+  auto finish = [&] {
+    char* text = store + k + rechdr;
+    if (!cut && len > 0 && text[len - 1] == '\r') len--;
+    text[len] = 0;
+    newrecord(k, len);
+    k = storetop;
+    len = 0;
+    cut = pending = false;
+  };
+  for (uint16_t n; (n = clib::read(fd, chunk, sizeof chunk)) > 0;) {
+    for (const char* p = chunk; p < chunk + n;) {
+      auto left = static_cast<size_t>(chunk + n - p);
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', left));
+      auto seg = static_cast<sofs>(lf ? lf - p : static_cast<sofs>(left));
+      if (!fits(store, storecap, k + rechdr + len + seg + 1)) return FULL;
+      if (!cut) {
+        const void* z = std::memchr(p, 0, static_cast<size_t>(seg));
+        sofs take = z ? static_cast<const char*>(z) - p : seg;
+        std::memcpy(store + k + rechdr + len, p, static_cast<size_t>(take));
+        len += take;
+        if (z) {
+          cut = true;
+          nulcut = 1;
+        }
+      }
+      pending = true;
+      p += seg;
+      if (!lf) break;
+      p++;
+      finish();
+      if (stopkey()) return ST_ERR;
+    }
+  }
+  if (pending) finish();
+  return ST_OK;
+}
+
+// readdesign: in the design's sizes, readhost with a long line in pieces
+// of 191 characters.
+int16_t readdesign(int16_t fd) {
   int16_t full = 0;
   for (;;) {
-    if (stopkey()) {
-      cutnotice();
-      return ST_ERR;
-    }
-    if (storetop + RECHDR + LINEMAX > storecap) {
-      cutnotice();
-      clib::fputs("memory overflow ", clib::STDERR);
-      return ST_ERR;
-    }
-    int16_t k = storetop;
-    storetop = static_cast<int16_t>(storetop + RECHDR);
-    if (!textline(store + storetop, fd, full)) {
-      storetop = static_cast<int16_t>(storetop - RECHDR);
-      cutnotice();
-      // A file that opened but cannot be read fails as one that did not open.
-      if (clib::ferror(fd)) {
-        clib::fputs("open ", clib::STDERR);
-        return ST_ERR;
-      }
-      return ST_OK;
-    }
-    storetop = static_cast<int16_t>(storetop + pattern::chopnl(store + storetop) + 1);
-    setmark(k, 0);
-    linkafter(k);
+    if (stopkey()) return ST_ERR;
+    if (storetop + rechdr + LINEMAX > storecap) return FULL;
+    sofs k = storetop;
+    char* text = store + k + rechdr;
+    if (!getline(text, fd, full)) return ST_OK;
+    newrecord(k, pattern::chopnl(text));
   }
 }
 
@@ -215,23 +292,29 @@ int16_t readall(int16_t fd) {
 // longcut tells afterwards whether a line was split.
 int16_t readlines(int16_t fd) {
   nulcut = longcut = 0;
-  int16_t r = readall(fd);
-  if (carryfd == fd) carried = 0;  // a read stopped early; the next file is another
+  int16_t r = hostsizes ? readhost(fd) : readdesign(fd);
+  cutnotice();
+  if (r == FULL) return overflow();
+  // A file that opened but cannot be read fails as one that did not open.
+  if (r == ST_OK && clib::ferror(fd)) {
+    clib::fputs("open ", clib::STDERR);
+    return ST_ERR;
+  }
   return r;
 }
 
 // dellines: takes lines from .. to out of the chain; the line before them
 // becomes current.  Deleting every line clears the store and the changes.
-int16_t dellines(int16_t from, int16_t to) {
+int16_t dellines(lnum from, lnum to) {
   if (from == 1 && to == lastline) {
     storeclear();
     changed = 0;
     return status = ST_OK;
   }
   if (from <= 0) return status = ST_ERR;
-  int16_t a = lineofs(lnext(to));
-  int16_t b = lineofs(lprev(from));
-  lastline = static_cast<int16_t>(lastline - (to - from + 1));
+  sofs a = lineofs(lnext(to));
+  sofs b = lineofs(lprev(from));
+  lastline -= to - from + 1;
   curline = lprev(from);
   splice(b, a, b, a);
   return status = ST_OK;
@@ -239,22 +322,22 @@ int16_t dellines(int16_t from, int16_t to) {
 
 // movelines: moves addr1 .. addr2 after line dest; the last moved line
 // becomes current.
-int16_t movelines(int16_t dest) {
+int16_t movelines(lnum dest) {
   if (addr1 <= 0 || (addr1 <= dest && dest <= addr2)) return ST_ERR;
-  int16_t n = static_cast<int16_t>(addr2 - addr1 + 1);
-  int16_t k1 = lineofs(addr1);
-  int16_t k2 = lineofs(addr2);
-  int16_t a = lineofs(lnext(addr2));
-  int16_t b = lineofs(lprev(addr1));
+  lnum n = addr2 - addr1 + 1;
+  sofs k1 = lineofs(addr1);
+  sofs k2 = lineofs(addr2);
+  sofs a = lineofs(lnext(addr2));
+  sofs b = lineofs(lprev(addr1));
   splice(b, a, b, a);
   if (dest > addr1) {
     curline = dest;
-    dest = static_cast<int16_t>(dest - n);
+    dest -= n;
   } else {
-    curline = static_cast<int16_t>(dest + n);
+    curline = dest + n;
   }
-  int16_t c = lineofs(lnext(dest));
-  int16_t d = lineofs(dest);
+  sofs c = lineofs(lnext(dest));
+  sofs d = lineofs(dest);
   splice(d, k1, k2, c);
   splice(k2, c, d, k1);
   return ST_OK;
@@ -262,17 +345,20 @@ int16_t movelines(int16_t dest) {
 
 // joinlines: the texts of lines from .. to, one after the other, in
 // textbuf; ST_ERR when they do not fit in one line.
-int16_t joinlines(int16_t from, int16_t to) {
-  int16_t j = 0;
-  for (int16_t n = from; n <= to; n++) {
-    for (const char* t = textof(lineofs(n)); *t; t++)
-      if (!pattern::bufadd(*t, textbuf, j, LINEMAX - 1)) return ST_ERR;
+int16_t joinlines(lnum from, lnum to) {
+  sofs j = 0;
+  for (lnum n = from; n <= to; n++) {
+    const char* t = textof(lineofs(n));
+    auto len = static_cast<sofs>(std::strlen(t));
+    if (!fits(textbuf, textcap, j + len + 1) || (!hostsizes && j + len > LINEMAX - 1)) return ST_ERR;
+    std::memcpy(textbuf + j, t, static_cast<size_t>(len));
+    j += len;
   }
   textbuf[j] = 0;
   return ST_OK;
 }
 
-int16_t lnext(int16_t n) { return n + 1 > lastline ? 0 : static_cast<int16_t>(n + 1); }
-int16_t lprev(int16_t n) { return n - 1 < 0 ? lastline : static_cast<int16_t>(n - 1); }
+lnum lnext(lnum n) { return n + 1 > lastline ? 0 : n + 1; }
+lnum lprev(lnum n) { return n - 1 < 0 ? lastline : n - 1; }
 
 }  // namespace scriva

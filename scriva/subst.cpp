@@ -1,21 +1,17 @@
 // The substitute command and the global prefixes g and x.
+#include <cstring>
+
 #include "clib/clib.h"
 #include "scriva/scriva.h"
 
 namespace scriva {
 
-namespace {
-
-char subline[LINEMAX];  // the substituted line being built
-
-}  // namespace
-
 // subcmd: [range] s/pattern/replacement/ [g] [p].
 int16_t subcmd() {
   int16_t subglobal = 0;
   cmdpos++;
-  if (getpat() != ST_OK || getrepl(subglobal) != ST_OK ||
-      ckprint(static_cast<int16_t>(cmdpos + 1)) != ST_OK || defaults(curline, curline) != ST_OK)
+  if (getpat() != ST_OK || getrepl(subglobal) != ST_OK || ckprint(cmdpos + 1) != ST_OK ||
+      defaults(curline, curline) != ST_OK)
     return ST_ERR;
   return substitute(repl, subglobal);
 }
@@ -25,7 +21,9 @@ int16_t subcmd() {
 int16_t getrepl(int16_t& subglobal) {
   char d = cmdline[cmdpos];
   if (d == 0 || cmdline[cmdpos + 1] == 0) return status = ST_ERR;
-  int16_t r = replcomp(cmdline, static_cast<int16_t>(cmdpos + 1), d, repl);
+  // The replacement is never longer than its text.
+  if (hostsizes && !fits(repl, replcap, static_cast<sofs>(std::strlen(cmdline + cmdpos)))) return status = ST_ERR;
+  int32_t r = replcomp(cmdline, cmdpos + 1, d, repl, replcap);
   if (r == ST_ERR) return status = ST_ERR;
   cmdpos = r;
   subglobal = 0;
@@ -37,65 +35,93 @@ int16_t getrepl(int16_t& subglobal) {
 }
 
 // replcomp: the replacement text up to delim, a caret standing for the
-// matched text; returns the index of the closing delimiter or ST_ERR.
-int16_t replcomp(const char* text, int16_t from, int16_t delim, char* out) {
-  int16_t j = 0;
-  int16_t i = from;
+// matched text, into out (max bytes); returns the index of the closing
+// delimiter or ST_ERR.
+int32_t replcomp(const char* text, int32_t from, int16_t delim, char* out, sofs max) {
+  int32_t j = 0;
+  int32_t i = from;
+  auto room = static_cast<int32_t>(max);
   for (; text[i] != delim && text[i]; i++) {
     if (text[i] == '^')
-      pattern::bufadd(SUB_MATCHED, out, j, REPLBUF);
+      pattern::bufadd(SUB_MATCHED, out, j, room);
     else
-      pattern::bufadd(pattern::escchar(text, i), out, j, REPLBUF);
+      pattern::bufadd(pattern::escchar(text, i), out, j, room);
   }
-  if (text[i] != delim || !pattern::bufadd(0, out, j, REPLBUF)) return ST_ERR;
+  if (text[i] != delim || !pattern::bufadd(0, out, j, room)) return ST_ERR;
   return i;
 }
 
-// replcat: appends the replacement to out, the matched text
-// text[s1 .. s2-1] wherever it has a caret.
-void replcat(const char* text, int16_t s1, int16_t s2, const char* r, char* out, int16_t& k,
-             int16_t max) {
+namespace {
+
+// put: c at subline[k++], while it has room (under the host's sizes it
+// grows for it); 0 when full.
+int16_t put(int16_t c, sofs& k) {
+  if (!fits(subline, subcap, k + 1)) return 0;
+  subline[k++] = static_cast<char>(c);
+  return 1;
+}
+
+}  // namespace
+
+// replcat: appends the replacement to subline, the matched text
+// text[s1 .. s2-1] wherever it has a caret; 0 when subline is full.
+int16_t replcat(const char* text, int32_t s1, int32_t s2, const char* r, sofs& k) {
+  int16_t ok = 1;
   for (; *r; r++) {
     if (static_cast<uint8_t>(*r) == SUB_MATCHED) {
-      for (int16_t m = s1; m < s2; m++) pattern::bufadd(text[m], out, k, max);
+      for (int32_t m = s1; m < s2; m++) ok &= put(text[m], k);
     } else {
-      pattern::bufadd(*r, out, k, max);
+      ok &= put(*r, k);
     }
   }
+  return ok;
 }
+
+namespace {
+
+// replaceline: line becomes subline, which becomes the current line.
+int16_t replaceline(lnum line) {
+  curline = line;
+  if (retext(line, subline)) return ST_OK;
+  curline = lprev(line);
+  if (storetext(subline) != ST_OK) {
+    curline = line;
+    return ST_ERR;
+  }
+  dellines(curline + 1, curline + 1);
+  return ST_OK;
+}
+
+}  // namespace
 
 // substitute: replaces the first match (every match with subglobal) of the
 // remembered pattern in each line of addr1 .. addr2.
 int16_t substitute(const char* r, int16_t subglobal) {
   if (addr1 <= 0) return ST_ERR;
-  int16_t from = addr1, to = addr2;
-  for (int16_t line = from; line <= to; line++) {
+  lnum from = addr1, to = addr2;
+  for (lnum line = from; line <= to; line++) {
     if (stopkey()) return ST_ERR;
     linetext(line);
-    int16_t k = 0, subbed = 0, lastm = -1, j = 0;
+    int32_t j = 0, lastm = -1;
+    sofs k = 0;
+    int16_t subbed = 0;
     for (;;) {
-      int16_t m = subglobal || !subbed ? pattern::matchfrom(textbuf, j, pat) : -1;
+      int32_t m = subglobal || !subbed ? pattern::matchfrom(textbuf, j, pat) : -1;
       if (m >= 0 && m != lastm) {
         subbed = 1;
-        replcat(textbuf, j, m, r, subline, k, LINEMAX);
+        replcat(textbuf, j, m, r, k);
         lastm = m;
       }
       if (!textbuf[j]) break;
       if (m == -1 || m == j) {
-        pattern::bufadd(textbuf[j], subline, k, LINEMAX);
+        put(textbuf[j], k);
         j++;
       } else {
         j = m;
       }
     }
     if (!subbed) continue;
-    if (!pattern::bufadd(0, subline, k, LINEMAX)) return ST_ERR;
-    curline = lprev(line);
-    if (storetext(subline) != ST_OK) {
-      curline = line;
-      return ST_ERR;
-    }
-    dellines(static_cast<int16_t>(curline + 1), static_cast<int16_t>(curline + 1));
+    if (!put(0, k) || replaceline(line) != ST_OK) return ST_ERR;
   }
   return ST_OK;
 }
@@ -112,12 +138,12 @@ int16_t markglobal() {
   int16_t r2 = defaults(1, lastline);
   if (r1 != ST_OK || r2 != ST_OK) return status = ST_ERR;
   cmdpos++;
-  for (int16_t n = addr1; n <= addr2; n++) {
+  for (lnum n = addr1; n <= addr2; n++) {
     if (stopkey()) return status = ST_ERR;
-    int16_t k = linetext(n);
+    sofs k = linetext(n);
     setmark(k, pattern::matchline(textbuf, pat) == select);
   }
-  for (int16_t n = lnext(addr2); n != addr1; n = lnext(n)) {
+  for (lnum n = lnext(addr2); n != addr1; n = lnext(n)) {
     if (stopkey()) return status = ST_ERR;
     setmark(lineofs(n), 0);
   }
@@ -128,14 +154,14 @@ int16_t markglobal() {
 // a full circuit finds none left or a command fails.
 int16_t runglobal() {
   status = ST_OK;
-  int16_t count = 0;
-  int16_t n = addr1;
-  int16_t start = cmdpos;
+  lnum count = 0;
+  lnum n = addr1;
+  int32_t start = cmdpos;
   do {
     if (stopkey()) return status = ST_ERR;
     // A command that deleted lines at the end leaves n past them.
     if (n > lastline) n = 0;
-    int16_t k = lineofs(n);
+    sofs k = lineofs(n);
     if (markof(k)) {
       setmark(k, 0);
       curline = n;

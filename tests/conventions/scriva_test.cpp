@@ -75,14 +75,15 @@ TEST(Conventions, ScrivaArguments) {
        {"vee\n", "", 0}},
       {"a bad option", "SCRIVA", {"-x"}, {}, "", {"", USAGE + X7, 7}, {"", "usage: scriva [file] [-V]\n" + X7, 7}},
       {"--help", "SCRIVA", {"--help"}, {}, "", {"", USAGE + X7, 7}, {"usage: scriva [file] [-V]\n", "", 0}},
-      // One character too long is refused, never cut to the name that fits.
+      // One character too long is refused, never cut to the name that
+      // fits; under the lower-case name a name is as long as the host allows.
       {"a name of 30 characters",
        "SCRIVA",
        {name29 + "x"},
        {{name29, "short\n"}, {name29 + "x", "long\n"}},
        "l\n",
        {"    0\n", "error\n", 0},
-       {"    0\n", "error\n", 0}},
+       {"    1\n", "", 0}},
       {"a name of 29 characters", "SCRIVA", {name29}, {{name29, "fits\n"}}, "p\n", {CLS + "*fits\n", "", 0},
        {"fits\n", "", 0}},
       // The shell's "" names no file; the tail of SCRIVA has no word there.

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Bufadd, StoresUntilFull) {
   char buf[4] = {'x', 'x', 'x', 'x'};
-  int16_t j = 1;
+  int32_t j = 1;
   EXPECT_EQ(pattern::bufadd('a', buf, j, 3), 1);
   EXPECT_EQ(pattern::bufadd('b', buf, j, 3), 1);
   EXPECT_EQ(j, 3);
@@ -37,7 +37,7 @@ class Escapes : public testing::TestWithParam<Esc> {};
 
 TEST_P(Escapes, ValueAndPosition) {
   Esc k = GetParam();
-  int16_t i = k.i;
+  int32_t i = k.i;
   EXPECT_EQ(pattern::escchar(k.text.c_str(), i), k.value) << k.text;
   EXPECT_EQ(i, k.after) << k.text;
 }

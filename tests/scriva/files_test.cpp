@@ -167,32 +167,31 @@ TEST(ScrivaFiles, LongLines) {
   }
 }
 
-// Under the lower-case name a split never cuts a UTF-8 character: it falls
-// before the character's first byte, and the character begins the next
-// line.  The upper-case name splits at 191 bytes, as designed.
-TEST(ScrivaFiles, ALongLineKeepsItsCharactersWhole) {
+// The upper-case name splits a long line at 191 bytes, as designed, even
+// inside a UTF-8 character, and says so; the lower-case name keeps every
+// line whole.
+TEST(ScrivaFiles, ALongLineIsSplitOnlyUnderTheDesignsSizes) {
   const std::string a = "\xc3\xa9", euro = "\xe2\x82\xac", clef = "\xf0\x9d\x84\x9e";
   struct {
     const char* name;
     std::string line;
-    std::string lower, upper;  // the file after w, w (LF; the upper-case name's in CR LF)
+    std::string upper;  // the file after w, w (in CR LF)
   } cases[] = {
       {"a 2-byte character over byte 191", repeat('x', 190) + a + "y",
-       repeat('x', 190) + "\n" + a + "y\n", repeat('x', 190) + a.substr(0, 1) + "\n" + a.substr(1) + "y\n"},
+       repeat('x', 190) + a.substr(0, 1) + "\n" + a.substr(1) + "y\n"},
       {"a 3-byte character over byte 191", repeat('x', 189) + euro + "y",
-       repeat('x', 189) + "\n" + euro + "y\n", repeat('x', 189) + euro.substr(0, 2) + "\n" + euro.substr(2) + "y\n"},
+       repeat('x', 189) + euro.substr(0, 2) + "\n" + euro.substr(2) + "y\n"},
       {"a 4-byte character starting at byte 191", repeat('x', 190) + clef,
-       repeat('x', 190) + "\n" + clef + "\n", repeat('x', 190) + clef.substr(0, 1) + "\n" + clef.substr(1) + "\n"},
-      {"a character ending at byte 191", repeat('x', 188) + euro + "yz",
-       repeat('x', 188) + euro + "\nyz\n", repeat('x', 188) + euro + "\nyz\n"},
-      {"a lone first byte at byte 191", repeat('x', 190) + a.substr(0, 1),
-       repeat('x', 190) + "\n" + a.substr(0, 1) + "\n", repeat('x', 190) + a.substr(0, 1) + "\n"},
-      {"ASCII splits at 191", repeat('x', 200), repeat('x', 191) + "\n" + repeat('x', 9) + "\n",
-       repeat('x', 191) + "\n" + repeat('x', 9) + "\n"},
+       repeat('x', 190) + clef.substr(0, 1) + "\n" + clef.substr(1) + "\n"},
+      {"a character ending at byte 191", repeat('x', 188) + euro + "yz", repeat('x', 188) + euro + "\nyz\n"},
+      {"a lone first byte at byte 191", repeat('x', 190) + a.substr(0, 1), repeat('x', 190) + a.substr(0, 1) + "\n"},
+      {"ASCII splits at 191", repeat('x', 200), repeat('x', 191) + "\n" + repeat('x', 9) + "\n"},
+      {"a line of 1 MiB", repeat('x', 1 << 20), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (bool lower : {true, false}) {
+      if (!lower && c.upper.empty()) continue;
       SCOPED_TRACE(lower ? "scriva" : "SCRIVA");
       std::string d = kittest::temp_dir();
       const std::string eol = lower ? "\n" : "\r\n";
@@ -201,10 +200,10 @@ TEST(ScrivaFiles, ALongLineKeepsItsCharactersWhole) {
       o.cwd = d;
       std::string script = lower ? "w\nw\n" : crlf("w\nw\n");
       auto r = kittest::run(kittest::program(lower ? "scriva" : "SCRIVA"), {"t.txt"}, script, o);
-      std::string want = lower ? c.lower : crlf(c.upper);
+      std::string want = lower ? c.line + "\n" : crlf(c.upper);
       bool split = std::count(want.begin(), want.end(), '\n') > 1;
       EXPECT_EQ(r.err, split ? "long line split" + eol + "not the whole file!" + eol : "");
-      EXPECT_EQ(read_file(d + "/t.txt"), want);
+      EXPECT_EQ(read_file(d + "/t.txt") == want, true);
       EXPECT_EQ(r.code, 0);
     }
   }
