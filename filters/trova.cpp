@@ -2,6 +2,7 @@
 // pattern, or with a leading tilde those that do not.  As trova it reads
 // the files named after the pattern and answers with grep's exit codes.
 #include <cstring>
+#include <vector>
 
 #include "clib/clib.h"
 #include "filters/chkout.h"
@@ -16,7 +17,8 @@ constexpr int32_t PIECE = LINEBUF - 1;  // characters one read of a line takes a
 
 char arg[ARGMAX + 1];
 char line[LINEBUF];
-pattern::patcell pat[pattern::PATBUF];
+pattern::patcell design_pat[pattern::PATBUF];
+pattern::patcell* pat = design_pat;  // as trova, PATBUF_HOST cells
 int16_t invert;
 
 const char* const USAGE = "usage: TROVA [~]pattern\n";
@@ -64,30 +66,39 @@ void a_line() {
   if (discarded) clib::exit(clib::EXIT_DONE);
 }
 
+// put_long: n bytes of text straight to standard output, after what out
+// holds.
+void put_long(const char* text, int32_t n) {
+  flush();
+  for (int32_t k; n > 0; n -= k, text += k) {
+    k = n < 0x4000 ? n : 0x4000;
+    if (clib::write(clib::STDOUT, text, static_cast<uint16_t>(k)) != k) filters::outfail();
+  }
+}
+
 // put: the piece text[0..n) as a line: up to a 0 in it, then the newline.
 void put(const char* text, int32_t n) {
   a_line();
   if (named) put_name();
   if (const void* z = std::memchr(text, 0, static_cast<size_t>(n))) n = static_cast<const char*>(z) - text;
   if (outlen + n + nllen > static_cast<int32_t>(sizeof out)) flush();
-  std::memcpy(out + outlen, text, static_cast<size_t>(n));
-  std::memcpy(out + outlen + n, nl, nllen);
-  outlen += n + nllen;
+  if (n + nllen > static_cast<int32_t>(sizeof out)) {
+    put_long(text, n);
+  } else {
+    std::memcpy(out + outlen, text, static_cast<size_t>(n));
+    outlen += n;
+  }
+  std::memcpy(out + outlen, nl, nllen);
+  outlen += nllen;
 }
 
 // put_lines: whole lines, their line ends with them, as they stand.
 void put_lines(const char* text, int32_t n) {
   a_line();
   if (outlen + n > static_cast<int32_t>(sizeof out)) flush();
-  if (n <= static_cast<int32_t>(sizeof out)) {
-    std::memcpy(out + outlen, text, static_cast<size_t>(n));
-    outlen += n;
-    return;
-  }
-  for (int32_t k; n > 0; n -= k, text += k) {
-    k = n < 0x8000 ? n : 0x8000;
-    if (clib::write(clib::STDOUT, text, static_cast<uint16_t>(k)) != k) filters::outfail();
-  }
+  if (n > static_cast<int32_t>(sizeof out)) return put_long(text, n);
+  std::memcpy(out + outlen, text, static_cast<size_t>(n));
+  outlen += n;
 }
 
 // The blocks are taken untranslated.  Where the runtime finds that a block
@@ -97,7 +108,7 @@ void put_lines(const char* text, int32_t n) {
 
 // select_piece: writes the piece text[0..n) when it is to be copied.
 void select_piece(const char* text, int32_t n) {
-  if (pattern::matchtext(text, static_cast<int16_t>(n), pat) != invert) put(text, n);
+  if (pattern::matchtext(text, n, pat) != invert) put(text, n);
 }
 
 // take: a line the pattern module found in a block: written when wanted,
@@ -216,13 +227,55 @@ void by_lines() {
   }
 }
 
+// As trova every line is taken whole, however long: the input gathers in
+// a buffer that grows to hold the longest line.
+std::vector<char> whole;
+
+// select_whole: the lines that whole[0..n) completes; returns where the
+// unfinished one starts.
+int32_t select_whole(int32_t n) {
+  pattern::Lines run{whole.data(), n, '\n', true, false, INT32_MAX, invert != 0};
+  run.runs = !named && nllen == 1 && nl[0] == '\n';
+  return pattern::selectlines(run, 0, pat, take);
+}
+
+// by_whole: as trova, the input in runs of what its buffer holds, its
+// lines whole.  Where the buffer is empty one byte is read, which waits
+// for the input to come, after what was found so far went out; with a
+// terminal at either end, what each run found goes out at once.
+void by_whole() {
+  bool held_out = clib::isatty(in) == 0 && clib::iscons(clib::STDOUT) == 0;
+  int32_t held = 0;  // bytes of the unfinished line at the start of whole
+  for (;;) {
+    clib::poll(1);
+    if (whole.size() - static_cast<size_t>(held) < INBUF_LF) whole.resize(whole.empty() ? 2 * INBUF_LF : whole.size() * 2);
+    auto room = static_cast<uint16_t>(std::min<size_t>(whole.size() - static_cast<size_t>(held), 0xFFFF));
+    uint16_t got = clib::textrun(in, whole.data() + held, room);
+    if (got == 0) {
+      flush();
+      if ((got = clib::read(in, whole.data() + held, 1)) == 0) break;
+    }
+    // Only a line end among the bytes just read finishes a line.
+    bool ends = std::memchr(whole.data() + held, '\n', got) != nullptr;
+    int32_t n = held + got;
+    int32_t s = ends ? select_whole(n) : 0;
+    held = n - s;
+    std::memmove(whole.data(), whole.data() + s, static_cast<size_t>(held));
+    if (!held_out) flush();
+  }
+  // The last line, unfinished, ends at the end of the input.
+  if (held > 0) select_piece(whole.data(), held);
+  flush();
+}
+
 // search: all of the input open on fd.
 void search(int16_t fd) {
   in = fd;
   after_end = false;
   // Lines go to a terminal as they are found; into anything else (a file,
   // a pipe, a device such as /dev/null) output is held, so blocks serve.
-  if (clib::isatty(fd) == 0 && clib::iscons(clib::STDOUT) == 0) by_blocks();
+  if (clib::lines() == clib::Lines::lf) by_whole();
+  else if (clib::isatty(fd) == 0 && clib::iscons(clib::STDOUT) == 0) by_blocks();
   else by_lines();
 }
 
@@ -233,16 +286,22 @@ void search(int16_t fd) {
   clib::exit(filters::trouble);
 }
 
-// take_pattern: compiles the pattern; the index of its argument.
+// take_pattern: compiles the pattern; the index of its argument.  As
+// trova the argument is taken whole, as the shell passed it.
 int16_t take_pattern(int16_t argc, char** argv, bool lf) {
   // "--" ends the options, so that a pattern may begin with a dash.
   int16_t at = lf && argc > 1 && clib::strcmp(argv[1], "--") == 0 ? 2 : 1;
-  int16_t n = clib::getarg(at, arg, ARGMAX, argc, argv);
+  const char* text = lf && at < argc ? argv[at] : arg;
+  int16_t n = lf ? (at < argc ? 0 : -1) : clib::getarg(at, arg, ARGMAX, argc, argv);
   // A pattern that the end of the tail cut shorter than its own limit
   // would find other lines.
-  if (n < 0 || (arg[0] == '-' && at == 1) || (clib::cutarg() == 1 && n < ARGMAX)) fail(lf ? USAGE_LF : USAGE);
-  invert = arg[0] == '~';
-  if (pattern::patcomp(arg, invert, 0, pat) == pattern::ST_ERR) fail("pattern too long\n");
+  if (n < 0 || (text[0] == '-' && at == 1) || (clib::cutarg() == 1 && n < ARGMAX)) fail(lf ? USAGE_LF : USAGE);
+  invert = text[0] == '~';
+  if (lf) {
+    pattern::patmax = pattern::PATBUF_HOST;
+    pat = new pattern::patcell[pattern::PATBUF_HOST];
+  }
+  if (pattern::patcomp(text, invert, 0, pat) == pattern::ST_ERR) fail("pattern too long\n");
   return at;
 }
 

@@ -28,7 +28,7 @@ struct Twin {
 };
 
 TEST(LowerCaseNames, RunAsTheUpperCaseProgramsOnTheCrLfTwin) {
-  const std::string prog = "main:\tmov ax,bx\n\tadd ax,1\nend\tmain\n" + std::string(200, 'w') + "main\n";
+  const std::string prog = "main:\tmov ax,bx\n\tadd ax,1\nend\tmain\n" + std::string(150, 'w') + "main\n";
   const Twin twins[] = {
       {"TROVA", {"main"}, prog},
       {"TROVA", {"~main"}, prog},
@@ -55,13 +55,13 @@ TEST(LowerCaseNames, RunAsTheUpperCaseProgramsOnTheCrLfTwin) {
 }
 
 // trova takes its input in larger runs than TROVA: over some 200 KiB of
-// lines of every length up to 250 (the long ones cut into pieces alike),
-// some holding the needle, each line crosses the one program's run ends
-// where it does not cross the other's.
+// lines of every length up to 191 (longer ones trova takes whole), some
+// holding the needle, each line crosses the one program's run ends where
+// it does not cross the other's.
 TEST(LowerCaseNames, TrovaSelectsAsTrovaAcrossItsLargerRuns) {
   std::string text;
   for (int i = 0; text.size() < 200000; ++i) {
-    std::string line(static_cast<size_t>(i * 37 % 251), static_cast<char>('a' + i % 5));
+    std::string line(static_cast<size_t>(i * 37 % 187), static_cast<char>('a' + i % 5));
     if (i % 9 == 0) line.insert(line.size() / 2, "zebra");
     text += line + "\n";
   }
