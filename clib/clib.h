@@ -95,6 +95,11 @@ inline uint16_t read(int16_t fd, char* buf, uint16_t n);  // raw read (second ed
 // raw reads of one byte each would take them; 0 when the buffer holds none
 // (then read as usual).  It never calls the host.
 uint16_t readheld(int16_t fd, char* buf, uint16_t n);
+// readsome: readheld, or where the buffer holds nothing, one fill of the
+// host straight into buf (at least a buffer's worth of room: n), which may
+// wait for input to come; 0 at the end of the input or after a failed
+// read (ferror tells).  Raw bytes, as read takes them.
+uint16_t readsome(int16_t fd, char* buf, uint16_t n);
 // The text of files and pipes.  Under the upper-case names a CR ends a
 // line, an LF is dropped and Ctrl-Z ends the input, and a newline is
 // written CR LF; lines() tells which convention the program runs under.

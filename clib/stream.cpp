@@ -336,6 +336,17 @@ uint16_t readheld(int16_t fd, char* buf, uint16_t n) {
   return k;
 }
 
+uint16_t readsome(int16_t fd, char* buf, uint16_t n) {
+  if (uint16_t k = readheld(fd, buf, n)) return k;
+  Handle* h = drained(fd);
+  if (!h || n < h->size) return read(fd, buf, 1);
+  h->next = h->end = 0;
+  h->use = Use::empty;
+  uint16_t k = fill_into(fd, h, buf, n);
+  if (k == 0) h->state |= F_EOF;
+  return k;
+}
+
 uint16_t rt::read_slow(int16_t fd, char* buf, uint16_t n) {
   uint16_t got = 0;
   while (got < n) {

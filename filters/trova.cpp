@@ -240,9 +240,10 @@ int32_t select_whole(int32_t n) {
 }
 
 // by_whole: as trova, the input in runs of what its buffer holds, its
-// lines whole.  Where the buffer is empty one byte is read, which waits
-// for the input to come, after what was found so far went out; with a
-// terminal at either end, what each run found goes out at once.
+// lines whole.  Where the buffer is empty the host's next bytes come
+// straight in, which may wait for the input, after what was found so far
+// went out; with a terminal at either end, what each run found goes out
+// at once.
 void by_whole() {
   bool held_out = clib::isatty(in) == 0 && clib::iscons(clib::STDOUT) == 0;
   int32_t held = 0;  // bytes of the unfinished line at the start of whole
@@ -250,10 +251,10 @@ void by_whole() {
     clib::poll(1);
     if (whole.size() - static_cast<size_t>(held) < INBUF_LF) whole.resize(whole.empty() ? 2 * INBUF_LF : whole.size() * 2);
     auto room = static_cast<uint16_t>(std::min<size_t>(whole.size() - static_cast<size_t>(held), 0xFFFF));
-    uint16_t got = clib::textrun(in, whole.data() + held, room);
+    uint16_t got = clib::readheld(in, whole.data() + held, room);
     if (got == 0) {
       flush();
-      if ((got = clib::read(in, whole.data() + held, 1)) == 0) break;
+      if ((got = clib::readsome(in, whole.data() + held, room)) == 0) break;
     }
     // Only a line end among the bytes just read finishes a line.
     bool ends = std::memchr(whole.data() + held, '\n', got) != nullptr;

@@ -69,11 +69,17 @@ void learn(const patcell* pat) {
   learnt.checked = walker::checks();
 }
 
+// On a long line a pattern without closures is walked from the places its
+// first literal run stands, while those are few beside the line's bytes:
+// each walk takes a few steps, the automaton one for every byte.
+constexpr int32_t LONG_LINE = 4096;
+
 // judge: matchline's answer for text[0..len), which holds no 0.
 int32_t judge(const char* text, int32_t len, patcell* pat) {
   walker::begin(text, len);
   int32_t r = prefilter::screen();
   if (r >= 0) return r;
+  if (len >= LONG_LINE && (r = prefilter::walks_from_first(pat, len / (8 * (walker::patlen() + 1)))) >= 0) return r;
   r = automaton::line(pat, text, prefilter::earliest(), len);
   return r >= 0 ? r : prefilter::walks(pat);
 }
@@ -140,13 +146,18 @@ Found by_automaton(Lines& run, int32_t from, patcell* pat) {
 // there it takes three quarters (at a half a tilde over long lines lost
 // 2.5 times).  Where the literals alone decide a line, judging is a seek
 // for each, cheaper than the automaton's pass until most lines match: so
-// without a tilde the lines that match must make half of the input.
+// without a tilde the lines that match must make half of the input.  And
+// they must be many: a seek passes a long line far faster than the
+// automaton, so a few long lines, however much of the input they make,
+// are left to the needle (a run of lines of 1 MiB holds one or two).
 constexpr int32_t DENSE_RUNS = 16;  // runs then left to the automaton
 struct Choice {
   int32_t dense_runs;  // runs left to the automaton
   int32_t judged;      // bytes of the lines with the needle judged in this run
   int32_t matched;     // bytes of those that matched
+  int32_t lines;       // how many lines those are
 };
+constexpr int32_t DENSE_LINES = 4;  // fewer judged lines are never dense
 Choice choice;
 
 // unjudged: under a tilde, the lines from `from` up to the line start
@@ -170,6 +181,7 @@ Found by_needle(Lines& run, int32_t from, patcell* pat) {
     if (run.invert && start > from) return unjudged(run, from, start);
     Found f = line_at(run, start);
     choice.judged += f.next - f.start;
+    ++choice.lines;
     if (f.kind != Kind::wanted) return f;
     bool want = wanted(run, f, pat);
     if (want != run.invert) choice.matched += f.next - f.start;
@@ -207,7 +219,7 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
   learn(pat);
   bool needle = prefilter::has_needle() && choice.dense_runs == 0;
   if (choice.dense_runs > 0) --choice.dense_runs;
-  choice.judged = choice.matched = 0;
+  choice.judged = choice.matched = choice.lines = 0;
   for (int32_t first = from;;) {
     Found f = needle ? by_needle(run, from, pat) : by_automaton(run, from, pat);
     if (f.kind == Kind::unfinished) {
@@ -215,7 +227,7 @@ int32_t selectlines(Lines& run, int32_t from, patcell* pat, Take take) {
       bool dense = run.invert              ? choice.judged > 3 * quarter
                    : prefilter::decides() ? choice.matched > 2 * quarter
                                           : choice.judged > 2 * quarter;
-      if (needle && dense) choice.dense_runs = DENSE_RUNS;
+      if (needle && dense && choice.lines >= DENSE_LINES) choice.dense_runs = DENSE_RUNS;
       return f.start;
     }
     take(run.text + f.start, f.end - f.start, f.kind);

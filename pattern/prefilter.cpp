@@ -302,6 +302,15 @@ int32_t walks(patcell* pat) {
   }
 }
 
+int32_t walks_from_first(patcell* pat, int32_t budget) {
+  if (!plan.usable || plan.lead < 0 || walker::hasclosure() || pat[0] == BOL) return -1;
+  for (int32_t q = first; q >= 0; q = find_in_line(q + 1, 0)) {
+    if (budget-- == 0) return -1;
+    if (q >= plan.lead && walker::walk(q - plan.lead, pat) >= 0) return 1;
+  }
+  return 0;
+}
+
 int32_t earliest() {
   return plan.usable && plan.lead >= 0 && first > plan.lead ? (first - plan.lead) : 0;
 }

@@ -25,6 +25,10 @@ int32_t earliest();
 int32_t scan(patcell* pat);
 // walks: scan's answer after a screen that could not tell.
 int32_t walks(patcell* pat);
+// walks_from_first: walks, where the pattern has no closure and its starts
+// are fixed by its first literal run, from at most budget of them; -1
+// when that is not so or the budget ran out.
+int32_t walks_from_first(patcell* pat, int32_t budget);
 // has_needle: the pattern has a needle: its longest literal run, or where
 // that is a single character, two small elements side by side.
 bool has_needle();
