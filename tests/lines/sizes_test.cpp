@@ -2,6 +2,7 @@
 // (lines of 191 characters, patterns of 49, a store of 32767 bytes, 16-bit
 // line numbers), under the lower-case names as large as memory allows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -143,6 +144,45 @@ TEST(EditionSizes, ScrivaLongPattern) {
                                           crlf_if(upper, "g/" + pat + "/p\n"), o);
     EXPECT_EQ(got.out, upper ? "" : pat + "\n");
     EXPECT_EQ(got.code, upper ? 7 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Command lines and file names: the design's 191 and 29 characters fail
+// whole; under the lower-case name any length works.
+TEST(EditionSizes, ScrivaLongCommandLinesAndNames) {
+  const std::string name = repeat('n', 100) + ".txt";
+  const std::string wide = repeat('w', 300);
+  struct {
+    const char* what;
+    std::string script;
+    std::string file;  // what name holds afterwards; "" when not made
+  } const cases[] = {
+      {"a substitution of 300 characters", "s/a/" + wide + "/\nw " + name + "\n", wide + "\n"},
+      {"a file name of 104 characters", "w " + name + "\n", "a\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool upper : {true, false}) {
+      SCOPED_TRACE(upper ? "SCRIVA" : "scriva");
+      std::string dir = kittest::temp_dir();
+      kittest::write_file(dir + "/a.txt", crlf_if(upper, "a\n"));
+      kittest::RunOptions o;
+      o.cwd = dir;
+      kittest::RunResult got =
+          kittest::run(kittest::program(upper ? "SCRIVA" : "scriva"), {"a.txt"}, crlf_if(upper, c.script), o);
+      if (upper) {
+        EXPECT_EQ(got.code, 7);
+        EXPECT_NE(::access((dir + "/" + name).c_str(), F_OK), 0);
+      } else {
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.code, 0);
+        EXPECT_EQ(kittest::read_file(dir + "/" + name), c.file);
+      }
+    }
   }
 }
 
