@@ -261,7 +261,7 @@ void by_whole() {
     int32_t n = held + got;
     int32_t s = ends ? select_whole(n) : 0;
     held = n - s;
-    std::memmove(whole.data(), whole.data() + s, static_cast<size_t>(held));
+    if (s > 0) std::memmove(whole.data(), whole.data() + s, static_cast<size_t>(held));
     if (!held_out) flush();
   }
   // The last line, unfinished, ends at the end of the input.
