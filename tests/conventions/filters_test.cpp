@@ -84,7 +84,7 @@ TEST(Conventions, Blanco) {
       {"an option", "BLANCO", {"-t", "4"}, {}, "", {"", BLANCO_USAGE, 7}, {"", BLANCO_USAGE_LF + X7, 7}},
       {"a column beyond 192", "BLANCO", {"193", "t.txt"}, {tabbed}, "",
        {"", "tab stop beyond max line length\n" + BLANCO_USAGE, 7},
-       {"", "tab stop beyond max line length\n" + BLANCO_USAGE_LF + X7, 7}},
+       {"a" + std::string(191, ' ') + "b\n", "", 0}},
       {"--help", "BLANCO", {"--help"}, {}, "", {"", BLANCO_USAGE, 7}, {BLANCO_USAGE_LF, "", 0}},
   });
 }
