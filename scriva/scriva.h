@@ -108,7 +108,7 @@ int16_t joinlines(lnum from, lnum to);
 lnum lnext(lnum n);
 lnum lprev(lnum n);
 int16_t getline(char* s, int16_t fd, int16_t& full);
-int64_t takeline(int16_t fd, char*& buf, sofs& cap, sofs at);
+int64_t takeline(int16_t fd, char*& buf, sofs& cap);
 int16_t readline(char*& buf, sofs& cap, int16_t fd, int16_t& full);
 void cutnotice();
 

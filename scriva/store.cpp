@@ -1,6 +1,7 @@
 // The line store: records of PREV, NEXT, MARK and TEXT in one byte array,
 // chained into a circle through line 0.  Records are only appended; space
-// comes back only when the whole store is cleared.
+// comes back only when the whole store is cleared (under the host's sizes
+// a line that a substitution leaves no longer keeps its record, retext).
 #include <cstring>
 
 #include "clib/clib.h"
@@ -164,19 +165,19 @@ int16_t getline(char* s, int16_t fd, int16_t& full) {
   }
 }
 
-// takeline: under the host's sizes, one whole line of fd at buf + at, its
+// takeline: under the host's sizes, one whole line of fd in buf, its
 // newline dropped and a 0 after it, buf grown for it; its length, -1 at
 // the end of input, or -2 when memory was refused (the line is read to its
 // end all the same).  A line is cut at a NUL byte in it, as the design's
 // read of a line cuts it.
-int64_t takeline(int16_t fd, char*& buf, sofs& cap, sofs at) {
+int64_t takeline(int16_t fd, char*& buf, sofs& cap) {
   constexpr int16_t PIECE = 0x7FFF;
   static char skipped[4096];
   sofs len = 0;
   bool keep = true, refused = false, any = false;
   for (;;) {
-    if (keep && !fits(buf, cap, at + len + PIECE)) keep = !(refused = true);
-    char* to = keep ? buf + at + len : skipped;
+    if (keep && !fits(buf, cap, len + PIECE)) keep = !(refused = true);
+    char* to = keep ? buf + len : skipped;
     if (!clib::fgets(to, keep ? PIECE : static_cast<int16_t>(sizeof skipped), fd)) break;
     any = true;
     int16_t n = clib::fgetslen();
@@ -191,7 +192,7 @@ int64_t takeline(int16_t fd, char*& buf, sofs& cap, sofs at) {
   }
   if (!any) return -1;
   if (refused) return -2;
-  buf[at + len] = 0;
+  buf[len] = 0;
   return len;
 }
 
@@ -200,7 +201,7 @@ int64_t takeline(int16_t fd, char*& buf, sofs& cap, sofs at) {
 // the whole line; 0 at the end of input, -1 for a line memory refused.
 int16_t readline(char*& buf, sofs& cap, int16_t fd, int16_t& full) {
   if (!hostsizes) return getline(buf, fd, full);
-  int64_t n = takeline(fd, buf, cap, 0);
+  int64_t n = takeline(fd, buf, cap);
   return n >= 0 ? 1 : n == -1 ? 0 : -1;
 }
 
@@ -235,9 +236,9 @@ int16_t readhost(int16_t fd) {
   static char chunk[1 << 15];
   sofs k = storetop, len = 0;  // the line being read: its record, its text so far
   bool cut = false, pending = false;
-  auto finish = [&] {
+  auto finish = [&](bool ended) {
     char* text = store + k + rechdr;
-    if (!cut && len > 0 && text[len - 1] == '\r') len--;
+    if (ended && !cut && len > 0 && text[len - 1] == '\r') len--;
     text[len] = 0;
     newrecord(k, len);
     k = storetop;
@@ -264,11 +265,11 @@ int16_t readhost(int16_t fd) {
       p += seg;
       if (!lf) break;
       p++;
-      finish();
+      finish(true);
       if (stopkey()) return ST_ERR;
     }
   }
-  if (pending) finish();
+  if (pending) finish(false);
   return ST_OK;
 }
 

@@ -343,3 +343,35 @@ TEST(ScrivaFiles, WriteBeyondAFileSizeLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// scriva reads a file in raw blocks and splits them itself, as the text
+// rule reads them: a CR just before an LF goes with it, also where a block
+// ends between the two; any other CR stays, at the end of the file too; a
+// NUL cuts its line (said once).
+TEST(ScrivaFiles, TheLowerCaseNameSplitsItsBlocksAsTheTextRule) {
+  const std::string before(32767, 'x');  // the CR ends the first block of 32 KiB
+  struct {
+    const char* name;
+    std::string file, lines, err;  // the file, 1,|p of it, standard error
+  } const cases[] = {
+      {"a CR LF across blocks", before + "\r\nnext\n", before + "\nnext\n", ""},
+      {"a lone CR", "a\rb\nc\n", "a\rb\nc\n", ""},
+      {"a CR at the end", "a\nb\r", "a\nb\r\n", ""},
+      {"a NUL", std::string("ab\0cd\r\nef\n", 10), "ab\nef\n", "line cut at nul\n"},
+      {"no last line end", "a\nb", "a\nb\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string d = kittest::temp_dir();
+    write_file(d + "/t.txt", c.file);
+    kittest::RunOptions o;
+    o.cwd = d;
+    auto r = kittest::run(kittest::program("scriva"), {"t.txt"}, "1,|p\n", o);
+    EXPECT_TRUE(r.out == c.lines) << r.out.size() << " bytes";
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
