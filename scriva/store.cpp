@@ -66,7 +66,8 @@ sofs lineofs(lnum n) {
 // linetext: copies line n's text into textbuf; returns its record.
 sofs linetext(lnum n) {
   sofs k = lineofs(n);
-  if (!fitstr(textbuf, textcap, textof(k))) pattern::fatal("memory overflow");
+  // Without room for the line the editor cannot go on: memory exhausted.
+  if (!fitstr(textbuf, textcap, textof(k))) clib::exit(clib::EXIT_MEMORY);
   return k;
 }
 
