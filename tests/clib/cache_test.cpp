@@ -26,7 +26,7 @@ TEST(Cache, StandardOutputAndErrorKeepTheirOrderInOneFile) {
     kittest::RunOptions o;
     o.stdout_file = dir + "/both";
     o.stderr_to_stdout = true;
-    auto r = kittest::run(kittest::program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)},
+    auto r = kittest::run(kittest::test_program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)},
                           "", o);
     EXPECT_EQ(r.code, 0);
     std::string expect = clibtest::mix_expected(c.lines, c.run);
@@ -40,7 +40,7 @@ TEST(Cache, HeldOutputReachesItsFileBeforeTheProgramWaits) {
   // five seconds.
   std::string dir = kittest::temp_dir();
   std::string cmd =
-      "mkfifo p && (" + kittest::program("clibprobe2") + " ask < p > out &) && exec 3> p && "
+      "mkfifo p && (" + kittest::test_program("clibprobe2") + " ask < p > out &) && exec 3> p && "
       "i=0; until grep -q question out || [ $i -ge 500 ]; do sleep 0.01; i=$((i+1)); done; "
       "if [ $i -lt 500 ]; then echo seen; else echo missed; fi; printf 'answer\\r\\n' >&3; exec 3>&-; while [ $(wc -l < out) -lt 2 ]; do sleep 0.01; done; cat out";
   kittest::RunOptions o;
@@ -57,7 +57,7 @@ TEST(Cache, HeldBytesReachTheFileWhenASignalEndsTheProgram) {
   for (const char* sig : {"TERM", "HUP"}) {
     SCOPED_TRACE(sig);
     std::string dir = kittest::temp_dir();
-    std::string cmd = kittest::program("clibprobe2") + " hold 1000 > out 2> err & p=$!; "
+    std::string cmd = kittest::test_program("clibprobe2") + " hold 1000 > out 2> err & p=$!; "
                       "until grep -q held err; do sleep 0.01; done; kill -" + std::string(sig) +
                       " $p; wait $p; echo $?; wc -c < out";
     kittest::RunOptions o;
@@ -167,7 +167,7 @@ TEST(Cache, SharedInputIsLeftWhereTheRuntimeStopped) {
   std::string text = "first line\r\n";
   for (int i = 0; i < 5000; i++) text += "more " + std::to_string(i) + "\r\n";
   std::string path = clibtest::temp_file(text);
-  std::string cmd = "(" + kittest::program("clibprobe2") + " first; cat) < " + path;
+  std::string cmd = "(" + kittest::test_program("clibprobe2") + " first; cat) < " + path;
   auto r = kittest::run("/bin/sh", {"-c", cmd});
   EXPECT_EQ(r.out, "first line\r\n" + text.substr(32));
 }

@@ -27,7 +27,7 @@ TEST(Exit, ReportAndCode) {
       {1, 10, "Exit Code: 10\r\n", 10},
   };
   for (const auto& c : cases) {
-    std::string probe = kittest::program(c.edition == 1 ? "clibprobe1" : "clibprobe2");
+    std::string probe = kittest::test_program(c.edition == 1 ? "clibprobe1" : "clibprobe2");
     auto r = kittest::run(probe, {"exit", std::to_string(c.code)});
     EXPECT_EQ(r.err, c.err) << c.edition << " " << c.code;
     EXPECT_EQ(r.code, c.status) << c.edition << " " << c.code;
@@ -37,7 +37,7 @@ TEST(Exit, ReportAndCode) {
 
 TEST(Exit, CodeIsInt) {
   // The code is taken whole before its low 8 bits are kept.
-  auto r = kittest::run(kittest::program("clibprobe2"), {"exit", "32767", "32767"});
+  auto r = kittest::run(kittest::test_program("clibprobe2"), {"exit", "32767", "32767"});
   EXPECT_EQ(r.code, (32767 + 32767) & 0xFF);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // codes: the key codes the probe reads raw from the console for typed keys.
 std::string codes(const std::string& typed, int keys) {
-  auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", std::to_string(keys)});
+  auto p = kittest::pty_start(kittest::test_program("clibprobe2"), {"keys", std::to_string(keys)});
   EXPECT_TRUE(kittest::pty_await_raw(p));
   kittest::pty_type(p, typed);
   int code = kittest::pty_wait(p);
@@ -43,7 +43,7 @@ TEST(Keys, OrdinaryBytesAndControlKeys) {
 }
 
 TEST(Keys, LoneEscape) {
-  auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", "2"});
+  auto p = kittest::pty_start(kittest::test_program("clibprobe2"), {"keys", "2"});
   ASSERT_TRUE(kittest::pty_await_raw(p));
   kittest::pty_type(p, "\x1b");
   kittest::pty_settle(p, 300);
@@ -54,7 +54,7 @@ TEST(Keys, LoneEscape) {
 }
 
 TEST(Keys, TerminalModeIsGivenBack) {
-  auto p = kittest::pty_start(kittest::program("clibprobe2"), {"keys", "1"});
+  auto p = kittest::pty_start(kittest::test_program("clibprobe2"), {"keys", "1"});
   ASSERT_TRUE(kittest::pty_await_raw(p));
   EXPECT_FALSE(kittest::pty_is_cooked(p));
   kittest::pty_type(p, "k");

@@ -12,7 +12,7 @@ namespace {
 
 kittest::RunResult mem(int edition, const std::string& space, std::vector<std::string> ops) {
   ops.insert(ops.begin(), {"mem", space});
-  return kittest::run(kittest::program(edition == 1 ? "clibprobe1" : "clibprobe2"), ops);
+  return kittest::run(kittest::test_program(edition == 1 ? "clibprobe1" : "clibprobe2"), ops);
 }
 
 TEST(Memory, AvailMallocAuxbufInASmallSpace) {

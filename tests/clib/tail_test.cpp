@@ -17,7 +17,7 @@ namespace {
 std::string vector_of(const std::vector<std::string>& args) {
   std::vector<std::string> all = {"tail"};
   all.insert(all.end(), args.begin(), args.end());
-  return kittest::run(kittest::program("clibprobe2"), all).out;
+  return kittest::run(kittest::test_program("clibprobe2"), all).out;
 }
 
 std::string listing(const std::vector<std::string>& words) {
@@ -87,7 +87,7 @@ TEST(Tail, WhatTheEndOfTheTailTookIsTold) {
   for (const auto& c : cases) {
     std::vector<std::string> all = {"cut"};
     all.insert(all.end(), c.args.begin(), c.args.end());
-    EXPECT_EQ(kittest::run(kittest::program("clibprobe2"), all).out, c.seen + "\r\n") << c.name;
+    EXPECT_EQ(kittest::run(kittest::test_program("clibprobe2"), all).out, c.seen + "\r\n") << c.name;
   }
   // Seventeen short words and a long one that fills the tail: the three
   // words after it are lost, one to the cut and two past the 19th.
@@ -97,7 +97,7 @@ TEST(Tail, WhatTheEndOfTheTailTookIsTold) {
   many.push_back("z");
   many.push_back("zz");
   many.insert(many.begin(), "cut");
-  EXPECT_EQ(kittest::run(kittest::program("clibprobe2"), many).out, "19 0 3\r\n");
+  EXPECT_EQ(kittest::run(kittest::test_program("clibprobe2"), many).out, "19 0 3\r\n");
 }
 
 TEST(Tail, SplitInPlace) {

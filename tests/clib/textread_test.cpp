@@ -95,13 +95,13 @@ TEST(TextRead, FgetsWithCapacity) {
 }
 
 TEST(TextRead, GetsDropsTheNewline) {
-  auto r = kittest::run(kittest::program("clibprobe2"), {"gets"}, "one\r\ntwo\r\n\r\nlast");
+  auto r = kittest::run(kittest::test_program("clibprobe2"), {"gets"}, "one\r\ntwo\r\n\r\nlast");
   EXPECT_EQ(r.out, "[one]\r\n[two]\r\n[]\r\n[last]\r\n");
 }
 
 TEST(TextRead, SlowWriterIntoAPipeGivesEveryLine) {
   for (const char* aux : {"", " aux"}) {
-    std::string cmd = "(printf 'a\\r\\n'; sleep 1; printf 'b\\r\\n') | " + kittest::program("clibprobe2") +
+    std::string cmd = "(printf 'a\\r\\n'; sleep 1; printf 'b\\r\\n') | " + kittest::test_program("clibprobe2") +
                       " lines" + aux;
     auto r = kittest::run("/bin/sh", {"-c", cmd});
     EXPECT_EQ(r.out, "2:a\r\n2:b\r\n") << aux;
@@ -112,9 +112,9 @@ TEST(TextRead, SlowWriterIntoAPipeGivesEveryLine) {
 TEST(TextRead, LargeInputThroughAPipeIsWhole) {
   std::string in;
   for (int i = 0; i < 5000; i++) in += "line " + std::to_string(i) + "\r\n";
-  auto r = kittest::run(kittest::program("clibprobe2"), {"copy"}, in);
+  auto r = kittest::run(kittest::test_program("clibprobe2"), {"copy"}, in);
   EXPECT_EQ(r.out, in);
-  auto raw = kittest::run(kittest::program("clibprobe2"), {"raw"}, in);
+  auto raw = kittest::run(kittest::test_program("clibprobe2"), {"raw"}, in);
   EXPECT_EQ(raw.out, in);
 }
 

@@ -135,12 +135,12 @@ TEST(TextWrite, HeldOutputThatCannotBeWrittenIsReported) {
       {{"fill", "14000", "10"}, "failed " + std::to_string(140000 - 131104 + 1) + " close 0\r\n"},
   };
   for (const auto& c : cases) {
-    auto r = kittest::run(kittest::program("clibprobe2"), c.args, "", o);
+    auto r = kittest::run(kittest::test_program("clibprobe2"), c.args, "", o);
     EXPECT_EQ(r.err, c.err) << c.args[1];
     EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(10, 'x'));
   }
   o.fsize_limit = 200000;
-  auto fits = kittest::run(kittest::program("clibprobe2"), {"fill", "14000", "10"}, "", o);
+  auto fits = kittest::run(kittest::test_program("clibprobe2"), {"fill", "14000", "10"}, "", o);
   EXPECT_EQ(fits.err, "failed 0 close 0\r\n");
   EXPECT_EQ(kittest::read_file(o.stdout_file), std::string(140000, 'x'));
 }

@@ -42,7 +42,7 @@ Typed type_into(const std::string& prog, const std::vector<std::string>& args,
   PtyOptions o;
   o.stdout_file = dir + "/out";
   o.stderr_file = dir + "/err";
-  Pty p = kittest::pty_start(kittest::program(prog), args, o);
+  Pty p = kittest::pty_start(kittest::test_program(prog), args, o);
   Typed t;
   t.raw = kittest::pty_await_raw(p);
   kittest::pty_type(p, keys);
@@ -131,7 +131,7 @@ Counter start_counter(const std::string& prog, const std::string& stdin_file = "
   o.stdin_file = stdin_file;
   c.err_file = kittest::temp_dir() + "/err";
   o.stderr_file = c.err_file;
-  c.p = kittest::pty_start(kittest::program(prog), {"poll"}, o);
+  c.p = kittest::pty_start(kittest::test_program(prog), {"poll"}, o);
   return c;
 }
 
@@ -184,7 +184,7 @@ TEST(Console, OutputIsInItsFileWhileTheProgramWaitsForAKey) {
   std::string dir = kittest::temp_dir();
   PtyOptions o;
   o.stdout_file = dir + "/out";
-  Pty p = kittest::pty_start(kittest::program("tprog2"), {"lines"}, o);
+  Pty p = kittest::pty_start(kittest::test_program("tprog2"), {"lines"}, o);
   ASSERT_TRUE(kittest::pty_await_raw(p));
   std::string line(40, 'k');
   kittest::pty_type(p, line + "\r");
@@ -249,7 +249,7 @@ TEST(Console, PollReturnsKeyCodesAndConsumesTheKey) {
     std::string err = kittest::temp_dir() + "/err";
     PtyOptions o;
     o.stderr_file = err;
-    Pty p = kittest::pty_start(kittest::program("tprog2"), {"wait", c.pause}, o);
+    Pty p = kittest::pty_start(kittest::test_program("tprog2"), {"wait", c.pause}, o);
     ASSERT_TRUE(kittest::pty_await_raw(p));
     kittest::pty_type(p, c.keys);
     EXPECT_TRUE(kittest::pty_expect(p, "key " + c.code + "\r"));
@@ -265,7 +265,7 @@ TEST(Console, TerminalModeIsRestoredAfterANormalEndAndAfterCtrlC) {
     std::string dir = kittest::temp_dir();
     PtyOptions o;
     o.stdout_file = dir + "/out";
-    Pty p = kittest::pty_start(kittest::program("tprog2"), {}, o);
+    Pty p = kittest::pty_start(kittest::test_program("tprog2"), {}, o);
     ASSERT_TRUE(kittest::pty_await_raw(p));
     kittest::pty_type(p, keys);
     kittest::pty_wait(p);
@@ -276,7 +276,7 @@ TEST(Console, TerminalModeIsRestoredAfterANormalEndAndAfterCtrlC) {
 TEST(Console, TerminalModeIsRestoredAfterAFatalSignal) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
-    Pty p = kittest::pty_start(kittest::program("tprog2"), {"wait", "1"});
+    Pty p = kittest::pty_start(kittest::test_program("tprog2"), {"wait", "1"});
     ASSERT_TRUE(kittest::pty_await_raw(p));
     ASSERT_TRUE(kittest::pty_expect(p, "wait"));
     kittest::pty_signal(p, sig);
@@ -291,7 +291,7 @@ TEST(Console, TerminalModeIsRestoredAfterAFatalSignal) {
 TEST(Console, BothStreamsRedirectedLeaveTheTerminalAlone) {
   std::string dir = kittest::temp_dir();
   kittest::write_file(dir + "/in", "");
-  Pty p = kittest::pty_start(kittest::program("tprog2"), {"wait", "1"}, dir + "/in",
+  Pty p = kittest::pty_start(kittest::test_program("tprog2"), {"wait", "1"}, dir + "/in",
                              dir + "/out");
   ASSERT_TRUE(kittest::pty_expect(p, "wait"));
   EXPECT_TRUE(kittest::pty_is_cooked(p));
@@ -315,26 +315,26 @@ TEST(Jobs, ABackgroundRunNeverStopsAndTakesNoKeys) {
   kittest::write_file(dir + "/cmds", "1p\r\n");
   kittest::write_file(dir + "/80X86.MIT", kittest::read_file(kittest::fixtures() + "/../tables/80X86.MIT"));
   struct {
-    const char* prog;
+    std::string path;
     std::vector<std::string> args;
     const char* in;
     const char* seen;  // on the terminal by the end
     int code;
   } const cases[] = {
-      {"tprog2", {"poll", "40"}, "empty", "39", 3},  // no key came to the end
-      {"TROVA", {"a"}, "in", "beta", 0},
-      {"BLANCO", {}, "in", "beta", 0},
-      {"VEXA", {"\x01"}, "in", "`mqi`", 0},
-      {"SCRIVA", {"t.txt"}, "cmds", "*one", 0},
-      {"ZEMRA", {"-O"}, "empty", "mitbuf[]: used", 0},
+      {kittest::test_program("tprog2"), {"poll", "40"}, "empty", "39", 3},  // no key came to the end
+      {kittest::program("TROVA"), {"a"}, "in", "beta", 0},
+      {kittest::program("BLANCO"), {}, "in", "beta", 0},
+      {kittest::program("VEXA"), {"\x01"}, "in", "`mqi`", 0},
+      {kittest::program("SCRIVA"), {"t.txt"}, "cmds", "*one", 0},
+      {kittest::program("ZEMRA"), {"-O"}, "empty", "mitbuf[]: used", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.prog);
+    SCOPED_TRACE(c.path);
     PtyOptions o;
     o.cwd = dir;
     o.stdin_file = dir + "/" + c.in;
     o.job = PtyOptions::Job::background;
-    Pty p = kittest::pty_start(kittest::program(c.prog), c.args, o);
+    Pty p = kittest::pty_start(c.path, c.args, o);
     kittest::pty_type(p, "q");  // a key the program must leave to the terminal
     EXPECT_EQ(kittest::pty_wait(p), c.code);
     EXPECT_NE(p.seen.find(c.seen), std::string::npos) << p.seen;
@@ -359,7 +359,7 @@ TEST(NoConsole, ControlBytesFromAPipeAreOrdinaryCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kittest::RunResult r = kittest::run(kittest::program("tprog2"), {}, c.in);
+    kittest::RunResult r = kittest::run(kittest::test_program("tprog2"), {}, c.in);
     EXPECT_EQ(r.out, c.out + "eof\r\n");
     EXPECT_EQ(r.err, "") << "nothing is echoed";
     EXPECT_EQ(r.code, 0);
@@ -370,7 +370,7 @@ TEST(NoConsole, ControlBytesFromAPipeAreOrdinaryCharacters) {
 TEST(NoConsole, SlowWriterInAPipeLosesNoLine) {
   kittest::RunResult r = kittest::run(
       "/bin/sh",
-      {"-c", "(printf 'a\\r\\n'; sleep 1; printf 'b\\r\\n') | '" + kittest::program("tprog2") + "'"});
+      {"-c", "(printf 'a\\r\\n'; sleep 1; printf 'b\\r\\n') | '" + kittest::test_program("tprog2") + "'"});
   EXPECT_EQ(r.out, "2:a$\r\n2:b$\r\neof\r\n");
   EXPECT_EQ(r.code, 0);
 }
@@ -394,7 +394,7 @@ TEST(NoConsole, ExitReportOfEachEdition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.prog) + " exit " + c.code);
-    kittest::RunResult r = kittest::run(kittest::program(c.prog), {"exit", c.code});
+    kittest::RunResult r = kittest::run(kittest::test_program(c.prog), {"exit", c.code});
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.code, c.exit);
     EXPECT_EQ(r.out, "");

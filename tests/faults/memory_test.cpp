@@ -81,7 +81,7 @@ TEST(MemoryFaults, TheEditorKeepsWhatWasStoredWhenTheStoreFills) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     kittest::RunOptions o;
     o.cwd = dir;
-    kittest::RunResult r = kittest::run(kittest::program("faults_scriva"), args, c.script, o);
+    kittest::RunResult r = kittest::run(kittest::test_program("faults_scriva"), args, c.script, o);
     if (r.code != c.code) t.fail(std::string(c.name) + ": exit code " + std::to_string(r.code));
     else if (!has(r.err, c.message)) t.fail(std::string(c.name) + ": said " + r.err.substr(0, 80));
     else if (!kept_prefix(shown(r.out), split(c.text))) t.fail(std::string(c.name) + ": lost lines");
@@ -99,7 +99,7 @@ TEST(MemoryFaults, ASubstitutionThatFillsTheStoreKeepsEveryLine) {
   kittest::write_file(dir + "/F", file);
   kittest::RunOptions o;
   o.cwd = dir;
-  kittest::RunResult r = kittest::run(kittest::program("faults_scriva"), {SPACE, "F"},
+  kittest::RunResult r = kittest::run(kittest::test_program("faults_scriva"), {SPACE, "F"},
                                       crlf("1,|s/x/" + longer + "/\n1,|p\nq\nq\n"), o);
   EXPECT_EQ(r.code, 7);  // the script learns that its substitution failed
   EXPECT_TRUE(has(r.err, crlf("memory overflow \aerror\n"))) << r.err;
@@ -130,7 +130,8 @@ TEST(MemoryFaults, TheTableCompilerEndsWithCode1WhenItsHeapIsTooSmall) {
     kittest::write_file(dir + "/S.MIT", kittest::read_file(kittest::fixtures() + "/fixtures/zemra/small.mit"));
     kittest::RunOptions o;
     o.cwd = dir;
-    kittest::RunResult r = kittest::run(kittest::program("faults_zemra"), {std::to_string(space), "-O", "S.MIT"}, "", o);
+    kittest::RunResult r =
+        kittest::run(kittest::test_program("faults_zemra"), {std::to_string(space), "-O", "S.MIT"}, "", o);
     std::string at = "space " + std::to_string(space) + ": ";
     if (r.code == 0) {
       finished = true;

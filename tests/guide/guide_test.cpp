@@ -1,12 +1,17 @@
-// Runs every ```console block of the README in order, in one shell, in a
-// fresh directory that holds a copy of tables/, with build/bin first on the
-// PATH, and compares what each "$ " command prints with the lines the README
-// shows under it.  Standard error joins standard output, as on a terminal;
-// CR and BEL are dropped from what the programs print, since a terminal
-// does not show them either.
+// Runs every ```console block of the README in order, in one shell, as a
+// reader would: from the top of a clone (a stand-in holding the shipped
+// table and build/bin), where the first block puts build/bin on the PATH
+// and moves to a scratch directory.  It compares what each "$ " command
+// prints with the lines the README shows under it, and checks that the
+// clone gets no new files.  Standard error joins standard output, as on a
+// terminal; CR and BEL are dropped from what the programs print, since a
+// terminal does not show them either.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,22 +60,40 @@ std::string as_shown(const std::string& s) {
   return r;
 }
 
+// stand_in_clone: a directory laid out as the clone is after the build,
+// as far as the tour reads it.
+std::string stand_in_clone() {
+  std::string clone = kittest::temp_dir();
+  ::mkdir((clone + "/tables").c_str(), 0777);
+  kittest::write_file(clone + "/tables/80X86.MIT", kittest::read_file(std::string(KIT_TABLES) + "/80X86.MIT"));
+  ::mkdir((clone + "/build").c_str(), 0777);
+  EXPECT_EQ(::symlink(KIT_BIN_DIR, (clone + "/build/bin").c_str()), 0);
+  return clone;
+}
+
+// entries: every path under dir, links not followed.
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    found.insert(e.path().lexically_relative(dir).string());
+  return found;
+}
+
 TEST(Guide, EveryTourExampleGivesTheOutputShown) {
   std::vector<Step> steps = tour(kittest::read_file(KIT_README));
   ASSERT_FALSE(steps.empty()) << "the README shows no console examples";
-
-  std::string dir = kittest::temp_dir();
-  ::mkdir((dir + "/tables").c_str(), 0777);
-  kittest::write_file(dir + "/tables/80X86.MIT",
-                      kittest::read_file(std::string(KIT_TABLES) + "/80X86.MIT"));
+  std::string clone = stand_in_clone();
+  std::set<std::string> before = entries(clone);
+  std::string tmp = kittest::temp_dir();
 
   // One shell runs the whole tour, so that files made early are there
   // later; a record separator after each command splits the output.
   const char sep = '\036';
-  std::string script = "PATH='" + std::string(KIT_BIN_DIR) + "':\"$PATH\"; export PATH\nexec 2>&1\n";
+  std::string script = "exec 2>&1\n";
   for (const Step& s : steps) script += s.command + "\nprintf '\\036'\n";
   kittest::RunOptions o;
-  o.cwd = dir;
+  o.cwd = clone;
+  o.env = {"TMPDIR=" + tmp};
   kittest::RunResult r = kittest::run("/bin/sh", {"-c", script}, "", o);
 
   std::vector<std::string> outputs;
@@ -81,6 +104,11 @@ TEST(Guide, EveryTourExampleGivesTheOutputShown) {
   ASSERT_EQ(outputs.size(), steps.size()) << "the tour stopped early:\n" << out;
   for (size_t i = 0; i < steps.size(); i++)
     EXPECT_EQ(outputs[i], steps[i].shown) << "$ " << steps[i].command;
+  EXPECT_EQ(entries(clone), before) << "the tour left files in the clone";
+  // Its files went to the one directory it made under TMPDIR.
+  std::vector<std::filesystem::path> made(std::filesystem::directory_iterator(tmp), {});
+  ASSERT_EQ(made.size(), 1u) << "the tour should make one scratch directory";
+  EXPECT_FALSE(entries(made[0].string()).empty());
 }
 
 // CI must run what the README tells a new user to run.

@@ -143,7 +143,7 @@ TEST(Pipes, StandardOutputAndErrorKeepTheirOrderInOnePipe) {
     SCOPED_TRACE(testing::Message() << c.lines << " " << c.run);
     RunOptions o;
     o.stderr_to_stdout = true;
-    auto r = run(program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)}, "", o);
+    auto r = run(test_program("clibprobe2"), {"mix", std::to_string(c.lines), std::to_string(c.run)}, "", o);
     EXPECT_EQ(r.code, 0);
     std::string expect = clibtest::mix_expected(c.lines, c.run);
     EXPECT_TRUE(r.out == expect) << r.out.substr(0, 200);

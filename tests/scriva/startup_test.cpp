@@ -84,7 +84,7 @@ TEST(ScrivaStartup, StoreFromWhatIsLeft) {
   kittest::RunOptions o;
   o.cwd = d;
   auto free_with = [&](const char* space) {
-    auto r = kittest::run(kittest::program("scriva_small"), {space}, crlf("f\n"), o);
+    auto r = kittest::run(kittest::test_program("scriva_small"), {space}, crlf("f\n"), o);
     EXPECT_EQ(r.code, 0) << r.err;
     return std::stoi(r.out);
   };
@@ -94,7 +94,7 @@ TEST(ScrivaStartup, StoreFromWhatIsLeft) {
   EXPECT_GT(free3000, 0);
 
   // Too little for the store: the editor cannot start.
-  auto r = kittest::run(kittest::program("scriva_small"), {"1500"}, crlf("f\n"), o);
+  auto r = kittest::run(kittest::test_program("scriva_small"), {"1500"}, crlf("f\n"), o);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "\aExit Code: 77\r\n");
   EXPECT_EQ(r.code, 77);

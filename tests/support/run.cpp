@@ -22,6 +22,8 @@ namespace kittest {
 
 std::string program(const std::string& name) { return std::string(KIT_BIN_DIR) + "/" + name; }
 
+std::string test_program(const std::string& name) { return std::string(KIT_TEST_BIN_DIR) + "/" + name; }
+
 std::string fixtures() { return std::string(KIT_TESTS_DIR); }
 
 std::string read_file(const std::string& path) {

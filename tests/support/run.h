@@ -25,9 +25,12 @@ struct RunOptions {
   std::vector<std::string> env;  // NAME=value entries added to the child's environment
 };
 
-// The path of a program in build/bin (ZEMRA, SCRIVA, TROVA, BLANCO, VEXA, or
-// a test program built there).
+// The path of one of the kit's programs in build/bin (ZEMRA, SCRIVA, TROVA,
+// BLANCO, VEXA, or a lower-case link).
 std::string program(const std::string& name);
+// The path of a program of the tests' own in build/tests/bin (clibprobe1,
+// tprog2, scriva_small, ...).
+std::string test_program(const std::string& name);
 // The source folder of the tests (for fixtures).
 std::string fixtures();
 
