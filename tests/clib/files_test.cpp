@@ -144,7 +144,7 @@ TEST(Files, ANewFileTakesTheBitsOfTheFileItIsLike) {
   for (const Row& r : rows) {
     if (r.other_owner && ::geteuid() != 0) continue;
     SCOPED_TRACE(r.like);
-    ::chown(old.c_str(), r.other_owner ? 4321 : ::geteuid(), r.other_owner ? 4321 : ::getegid());
+    EXPECT_EQ(::chown(old.c_str(), r.other_owner ? 4321 : ::geteuid(), r.other_owner ? 4321 : ::getegid()), 0);
     ::chmod(old.c_str(), r.like);
     int16_t like = clib::fopen(old.c_str(), "r");
     ASSERT_GT(like, 0);
@@ -181,12 +181,12 @@ TEST(Files, NamesAreToldAndFollowed) {
   ::mkdir((d + "/sub").c_str(), 0777);
   kittest::write_file(d + "/sub/f", "x");
   kittest::write_file(d + "/two", "x");
-  ::link((d + "/two").c_str(), (d + "/two2").c_str());
-  ::symlink("sub/f", (d + "/rel").c_str());
-  ::symlink("../two", (d + "/sub/up").c_str());
-  ::symlink("rel", (d + "/chain").c_str());
-  ::symlink("g", (d + "/sub/dangling").c_str());
-  ::symlink("loop", (d + "/loop").c_str());
+  EXPECT_EQ(::link((d + "/two").c_str(), (d + "/two2").c_str()), 0);
+  EXPECT_EQ(::symlink("sub/f", (d + "/rel").c_str()), 0);
+  EXPECT_EQ(::symlink("../two", (d + "/sub/up").c_str()), 0);
+  EXPECT_EQ(::symlink("rel", (d + "/chain").c_str()), 0);
+  EXPECT_EQ(::symlink("g", (d + "/sub/dangling").c_str()), 0);
+  EXPECT_EQ(::symlink("loop", (d + "/loop").c_str()), 0);
   ::mkfifo((d + "/fifo").c_str(), 0666);
   struct Row {
     std::string name, real;

@@ -26,7 +26,7 @@ TEST(Save, TheFileIsCheckedThroughTheHandleItIsWrittenBy) {
   std::string d = kittest::temp_dir();
   kittest::write_file(d + "/f", "old text\n");
   kittest::write_file(d + "/g", "other\n");
-  ::symlink("f", (d + "/ln").c_str());
+  EXPECT_EQ(::symlink("f", (d + "/ln").c_str()), 0);
   ::mkfifo((d + "/fifo").c_str(), 0600);
   struct Row {
     std::string name, path;
@@ -83,7 +83,7 @@ TEST(Save, WhatAFileMadeAnewWouldNotKeep) {
   std::string d = kittest::temp_dir();
   kittest::write_file(d + "/one", "x");
   kittest::write_file(d + "/two", "x");
-  ::link((d + "/two").c_str(), (d + "/two2").c_str());
+  EXPECT_EQ(::link((d + "/two").c_str(), (d + "/two2").c_str()), 0);
   auto whole = [&](const std::string& name) {
     int16_t fd = clib::fupdate((d + "/" + name).c_str(), (d + "/" + name).c_str());
     int16_t w = fd > 0 ? clib::fwhole(fd, (d + "/" + name).c_str()) : -1;

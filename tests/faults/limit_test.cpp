@@ -29,7 +29,6 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> files;  // made before the run
   std::vector<std::string> results;           // files compared after it
   std::vector<std::pair<int, std::string>> ends;  // documented memory ends: code, report
-  bool linked_static;  // the C library starts the program itself (no loader)
 };
 
 struct Outcome {
@@ -59,13 +58,9 @@ Outcome run_under(const Case& c, long limit) {
 // cannot_start: the run ended before the program's own code.  The loader
 // that cannot map the program or set up its thread ends it with 127, a code
 // no program of the kit uses (its message varies with what it missed); so
-// does the harness when the exec itself is refused.  A statically linked C
-// library that finds no memory for its own start-up dies of SIGSEGV before
-// main, having written nothing.
-bool cannot_start(const Case& c, const kittest::RunResult& r) {
-  if (!r.out.empty()) return false;
-  if (c.linked_static && r.code == 128 + 11) return r.err.empty();
-  return r.code == 127;
+// does the harness when the exec itself is refused.
+bool cannot_start(const kittest::RunResult& r) {
+  return r.out.empty() && r.code == 127;
 }
 
 // judged: empty when the run under the limit is one the kit accepts, else
@@ -105,12 +100,12 @@ TEST(LimitFaults, EveryProgramWorksOrEndsOnItsMemoryPathAtEveryLimit) {
   // Inputs and files larger than the host layer's 64 KiB buffers, so that
   // they are filled and written out more than once.
   const Case cases[] = {
-      {"TROVA", {"1"}, lines(20000, "line "), {}, {}, SECOND, false},
-      {"BLANCO", {"4", "+6"}, lines(20000, "a\tb\tline "), {}, {}, SECOND, false},
-      {"VEXA", {"key"}, binary(200000), {}, {}, SECOND, false},
+      {"TROVA", {"1"}, lines(20000, "line "), {}, {}, SECOND},
+      {"BLANCO", {"4", "+6"}, lines(20000, "a\tb\tline "), {}, {}, SECOND},
+      {"VEXA", {"key"}, binary(200000), {}, {}, SECOND},
       // The substitution fits the store: a failed command would end the script with 7.
-      {"SCRIVA", {"F"}, crlf("1,|s/e/E/\nw G\nq\n"), {{"F", lines(700, "line ")}}, {"G"}, SECOND, false},
-      {"ZEMRA", {"-O", "-L"}, "", {{"80X86.MIT", table}}, {"80X86.OBJ"}, FIRST, true},
+      {"SCRIVA", {"F"}, crlf("1,|s/e/E/\nw G\nq\n"), {{"F", lines(700, "line ")}}, {"G"}, SECOND},
+      {"ZEMRA", {"-O", "-L"}, "", {{"80X86.MIT", table}}, {"80X86.OBJ"}, FIRST},
   };
   faults::Tally t("every program under an address-space limit down to the host's floor");
   for (const Case& c : cases) {
@@ -119,7 +114,7 @@ TEST(LimitFaults, EveryProgramWorksOrEndsOnItsMemoryPathAtEveryLimit) {
     ASSERT_EQ(ample.r.code, 0) << ample.r.err;
     auto check = [&](long limit) {
       Outcome got = run_under(c, limit);
-      if (cannot_start(c, got.r)) return false;
+      if (cannot_start(got.r)) return false;
       std::string why = judged(c, ample, got);
       if (why.empty()) t.pass();
       else t.fail(std::string(c.program) + " at " + std::to_string(limit / KIB) + " KiB: " + why);

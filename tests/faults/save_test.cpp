@@ -73,7 +73,9 @@ Outcome run_w(const Path& p, const std::string& rules, const std::string& script
     args.clear();
   } else {
     kittest::write_file(dir + "/F", oldtext);
-    if (p.linked) ::link((dir + "/F").c_str(), (dir + "/L").c_str());
+    if (p.linked) {
+      EXPECT_EQ(::link((dir + "/F").c_str(), (dir + "/L").c_str()), 0);
+    }
   }
   auto r = kittest::run(kittest::program("SCRIVA"), args, commands, o);
   return {r, content(mark) != "<none>", dir};
@@ -212,9 +214,11 @@ TEST(SaveFaults, ALinkSwappedInIsNeverWrittenThrough) {
       SCOPED_TRACE(std::string(linked ? "written in place, " : "replaced, ") + at);
       std::string dir = kittest::temp_dir(), mark = kittest::temp_dir() + "/mark";
       kittest::write_file(dir + "/n.txt", crlf("old\n"));
-      if (linked) ::link((dir + "/n.txt").c_str(), (dir + "/m.txt").c_str());
+      if (linked) {
+        EXPECT_EQ(::link((dir + "/n.txt").c_str(), (dir + "/m.txt").c_str()), 0);
+      }
       kittest::write_file(dir + "/victim", "precious\r\n");
-      ::symlink("victim", (dir + "/evil").c_str());
+      EXPECT_EQ(::symlink("victim", (dir + "/evil").c_str()), 0);
       kittest::RunOptions o;
       o.cwd = dir;
       o.env = kittest::failcall_env(std::string(at) + ":SWAP=" + dir + "/evil=" + dir + "/n.txt", mark);

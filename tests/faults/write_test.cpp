@@ -107,7 +107,9 @@ std::string one_case(const Variant& v, long limit, const std::string& oldtext, c
   // Without a file F, the editor starts on G and is then told to write F.
   kittest::write_file(dir + (v.file_there ? "/F" : "/G"), oldtext);
   if (v.stale) kittest::write_file(dir + "/F.$$$", v.stale);
-  if (v.linked) ::link((dir + "/F").c_str(), (dir + "/L").c_str());
+  if (v.linked) {
+    EXPECT_EQ(::link((dir + "/F").c_str(), (dir + "/L").c_str()), 0);
+  }
   kittest::Pty p = start_limited(dir, {v.file_there ? "F" : "G"}, limit);
   Reap reap{p};
   if (!kittest::pty_await_raw(p) || !kittest::pty_expect(p, "#", 0, 10000))
@@ -193,7 +195,9 @@ TEST(WriteFaults, NoDescriptorLeftForTheNewFile) {
     SCOPED_TRACE(linked ? "written in place" : "replaced by a rename");
     std::string dir = kittest::temp_dir();
     kittest::write_file(dir + "/F", numbered("old", 3));
-    if (linked) ::link((dir + "/F").c_str(), (dir + "/L").c_str());
+    if (linked) {
+      EXPECT_EQ(::link((dir + "/F").c_str(), (dir + "/L").c_str()), 0);
+    }
     kittest::Pty p = start_limited(dir, {"F"}, -1);
     Reap reap{p};
     ASSERT_TRUE(kittest::pty_await_raw(p));

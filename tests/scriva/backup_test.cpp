@@ -40,7 +40,7 @@ TEST(ScrivaBackups, ABackupBesideAFileReadIsToldOnce) {
     write_file(d + "/t.txt", "text\r\n");
     write_file(d + "/t.$$$", "earlier\r\n");
     write_file(d + "/none.$$$", "earlier\r\n");
-    ::symlink("t.txt", (d + "/ln").c_str());
+    EXPECT_EQ(::symlink("t.txt", (d + "/ln").c_str()), 0);
     auto res = runin(d, r.args, r.commands);
     EXPECT_EQ(res.err, crlf(r.err));
     EXPECT_EQ(read_file(d + "/t.$$$"), "earlier\r\n");  // told, never touched
@@ -54,7 +54,9 @@ TEST(ScrivaBackups, ABackupThatCouldNotGoIsTheEditorsOwn) {
     SCOPED_TRACE(linked ? "written in place" : "replaced by a rename");
     std::string d = kittest::temp_dir(), mark = kittest::temp_dir() + "/mark";
     write_file(d + "/t.txt", "old\r\n");
-    if (linked) ::link((d + "/t.txt").c_str(), (d + "/u.txt").c_str());
+    if (linked) {
+      EXPECT_EQ(::link((d + "/t.txt").c_str(), (d + "/u.txt").c_str()), 0);
+    }
     kittest::RunOptions o;
     o.env = kittest::failcall_env("unlink:1:EIO", mark);
     auto r = runin(d, {"t.txt"}, "s/old/new/\nw\ns/new/newer/\nw\nq\n", o);

@@ -75,14 +75,16 @@ void make(const std::string& top, const Entry& e, int user) {
   fs::create_directories(fs::path(p).parent_path());
   switch (e.kind) {
     case 'f': kittest::write_file(p, crlf(e.text)); break;
-    case 'l': ::symlink(e.text.c_str(), p.c_str()); break;
-    case 'h': ::link((top + "/" + e.text).c_str(), p.c_str()); break;
+    case 'l': EXPECT_EQ(::symlink(e.text.c_str(), p.c_str()), 0); break;
+    case 'h': EXPECT_EQ(::link((top + "/" + e.text).c_str(), p.c_str()), 0); break;
     case 'p': ::mkfifo(p.c_str(), 0666); break;
     case 'd': ::mkdir(p.c_str(), 0777); break;
     case 'c': ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); break;
   }
   int owner = e.owner >= 0 ? e.owner : user;
-  if (::geteuid() == 0 && owner >= 0 && e.kind != 'l') ::chown(p.c_str(), owner, owner);
+  if (::geteuid() == 0 && owner >= 0 && e.kind != 'l') {
+    EXPECT_EQ(::chown(p.c_str(), owner, owner), 0);
+  }
   if (e.mode >= 0) ::chmod(p.c_str(), static_cast<mode_t>(e.mode));
 }
 
@@ -143,7 +145,9 @@ void run_row(const Row& r) {
   if (r.needs_root && !root) return;
   int user = r.as_nobody && root ? NOBODY : -1;
   std::string top = top_dir();
-  if (user >= 0) ::chown(top.c_str(), user, user);
+  if (user >= 0) {
+    EXPECT_EQ(::chown(top.c_str(), user, user), 0);
+  }
   for (const Entry& e : r.tree) make(top, e, user);
   std::string bin = top + "/SCRIVA";
   fs::copy_file(kittest::program("SCRIVA"), bin);
