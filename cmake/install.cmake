@@ -10,13 +10,15 @@ set(KIT_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 file(MAKE_DIRECTORY ${KIT_DIST_DIR})
 
 # kit_install_link(DIR LINK TARGET): a symbolic link DIR/LINK to TARGET,
-# which lies beside it.
+# which lies beside it; in the install's manifest, so that the manifest
+# names everything an uninstall must remove.
 function(kit_install_link dir link target)
   install(CODE "
     set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${link}\")
     message(STATUS \"Installing: \${link} -> ${target}\")
     file(REMOVE \"\${link}\")
     file(CREATE_LINK ${target} \"\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
   ")
 endfunction()
 
