@@ -1,11 +1,23 @@
-// Every form of the shipped table against nasm.  For each line the test makes
-// instances in 16- and 32-bit segments: each operand size of the 16/32
-// words, several registers, memory with 16- and 32-bit addresses (short and
-// long displacements, SIB, a direct offset, a segment override), immediates
-// of each size and labels short and near.  It predicts their bytes from the
-// translation as the table's header says an assembler must build them
-// (forms.cpp), assembles all instances in one nasm run per segment size,
-// and lets objdump decide whether two encodings are the same instruction.
+// Every form of the shipped table against nasm and yasm.  For each line the
+// test makes instances in 16- and 32-bit segments: each operand size of the
+// 16/32 words, several registers, memory with 16- and 32-bit addresses
+// (short and long displacements, SIB, a direct offset, a segment override),
+// immediates of each size and labels short and near.  It predicts their
+// bytes from the translation as the table's header says an assembler must
+// build them (forms.cpp), assembles all instances in one run of each
+// assembler per segment size, and lets objdump decide whether two encodings
+// are the same instruction.
+//
+// An assembler agrees with the table on an instance when its bytes are the
+// prediction's (leading prefixes in any order), when objdump reads the two
+// as the same instruction, or when they are the prediction of another line
+// of the mnemonic that takes the operands.  An instance passes when at least
+// one assembler agrees: where nasm and yasm give the same instruction, the
+// table must give it too; where they give different ones, the table must
+// give one of them, and the test prints which, so that neither assembler's
+// quirk is taken for the truth.  An instance yasm cannot spell (yasm_text)
+// is held against nasm alone.  Under CI a missing nasm, yasm or objdump
+// fails the test; elsewhere it is skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -42,11 +54,39 @@ std::string find_tool(const std::string& name) {
   return "";
 }
 
-// assemble: nasm's bytes for each instance, from one run; a fault in err.
-std::vector<Bytes> assemble(const std::string& nasm, const std::vector<Instance>& all, int seg, std::string& err) {
+// An assembler the forms are checked against, with its switch for no
+// warnings.
+struct Assembler {
+  std::string name, path, quiet;
+  std::string (*spell)(const Instance& in);  // an instance as it spells it; "" none
+};
+
+std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+std::string nasm_text(const Instance& in) { return in.text; }
+
+// yasm_text: the instances are written for nasm.  yasm spells XLAT as XLATB
+// and the bare FCOM, FCOMP, FUCOM and FUCOMP with their ST1; it has no test
+// registers, no LAR or LSL from a register of another size and none of the
+// 8087's own FENI and FDISI.
+std::string yasm_text(const Instance& in) {
+  static const std::set<std::string> none = {"FENI", "FNENI", "FDISI", "FNDISI"};
+  static const std::set<std::string> st1 = {"FCOM", "FCOMP", "FUCOM", "FUCOMP"};
+  const std::string& name = in.line->mnemonic;
+  bool mixed = (name == "LAR" || name == "LSL") && in.ops[0].size == 16 && in.ops[1].kind == 'R' &&
+               in.ops[1].size == 32;
+  bool tr = std::any_of(in.ops.begin(), in.ops.end(), [](const mittest::Op& o) { return o.kind == 'T'; });
+  if (none.count(name) || mixed || tr) return "";
+  if (in.ops.empty() && st1.count(name)) return in.text + " st1";
+  return name == "XLAT" ? "xlatb" : in.text;
+}
+
+// assemble: the assembler's bytes for each instance, from one run; a fault
+// in err.
+std::vector<Bytes> assemble(const Assembler& as, const std::vector<Instance>& all, int seg, std::string& err) {
   std::string src = "BITS " + std::to_string(seg) + "\n";
   for (size_t k = 0; k < all.size(); k++) {
-    std::string t = all[k].text, label = "L" + std::to_string(k);
+    std::string t = as.spell(all[k]), label = "L" + std::to_string(k);
     size_t at = t.find('@');
     if (at != std::string::npos) t.replace(at, 1, label);
     src += label + ": " + t + "\n";
@@ -57,14 +97,14 @@ std::vector<Bytes> assemble(const std::string& nasm, const std::vector<Instance>
   kittest::write_file(dir + "/forms.asm", src);
   kittest::RunOptions o;
   o.cwd = dir;
-  auto r = kittest::run(nasm, {"-f", "bin", "-w-all", "-o", "forms.bin", "forms.asm"}, "", o);
-  if (r.code != 0) {  // name the table lines whose instances nasm refused
+  auto r = kittest::run(as.path, {"-f", "bin", as.quiet, "-o", "forms.bin", "forms.asm"}, "", o);
+  if (r.code != 0) {  // name the table lines whose instances the assembler refused
     std::istringstream errs(r.err);
     std::string e;
     while (std::getline(errs, e)) {
       size_t c = e.find(':');
       long n = c == std::string::npos ? 0 : std::strtol(e.c_str() + c + 1, nullptr, 10) - 2;
-      err += e + "\n";
+      err += as.name + ": " + e + "\n";
       if (n >= 0 && n < static_cast<long>(all.size()))
         err += "  from table line " + std::to_string(all[n].line->lineno) + ": " + all[n].line->text + "\n";
     }
@@ -78,7 +118,7 @@ std::vector<Bytes> assemble(const std::string& nasm, const std::vector<Instance>
     return v;
   };
   if (bin.size() < 4 * (all.size() + 1) || offset(all.size()) != table) {
-    err = "nasm's offset table is not where it belongs";
+    err = as.name + "'s offset table is not where it belongs";
     return {};
   }
   std::vector<Bytes> out;
@@ -131,7 +171,22 @@ struct Decoder {
     bytes += slot;
     return k;
   }
+  Bytes at(size_t k) const {
+    auto from = bytes.begin() + static_cast<long>(k * STRIDE);
+    return Bytes(from, from + static_cast<long>(length[k]));
+  }
 };
+
+// commute: XCHG's and TEST's operands in one order, so that the two
+// encodings of a register pair read alike.
+std::string commute(const std::string& insn) {
+  size_t sp = insn.find(' '), comma = insn.find(',');
+  std::string name = insn.substr(0, sp);
+  bool pair = comma != std::string::npos && insn.find(',', comma + 1) == std::string::npos;
+  if ((name != "xchg" && name != "test") || !pair) return insn;
+  std::string a = insn.substr(sp + 1, comma - sp - 1), b = insn.substr(comma + 1);
+  return name + " " + std::min(a, b) + "," + std::max(a, b);
+}
 
 // normal: objdump's text of an instruction at slot start, without the marks
 // of prefixes that change nothing and with a relative target as its
@@ -150,7 +205,7 @@ std::string normal(const std::string& insn, unsigned long start, int seg) {
   }
   std::string s;
   for (const auto& x : words) s += (s.empty() ? "" : " ") + x;
-  return s;
+  return commute(s);
 }
 
 // decode: objdump's reading of every slot; a fault in err.
@@ -181,11 +236,15 @@ void decode(const std::string& objdump, Decoder& dec, std::string& err) {
   }
 }
 
-// The encodings of one instance to be compared.
+const int NASM = 0, YASM = 1;
+const char* const WHO[2] = {"nasm", "yasm"};
+
+// The encodings of one instance to be compared, by slot in the decoder.
 struct Check {
   const Instance* in = nullptr;
-  Bytes got;
-  size_t got_slot = 0, want_slot = 0;
+  Bytes got[2];                  // nasm's, yasm's
+  bool spelt[2] = {true, true};  // whether the assembler has the instance at all
+  size_t got_slot[2] = {0, 0}, want_slot = 0;
   std::vector<std::pair<const Line*, size_t>> others;  // other lines that take the operands
 };
 
@@ -195,18 +254,138 @@ bool same(const Bytes& a, size_t sa, const Bytes& b, size_t sb, const Decoder& d
   return wait_prefixes(a) == wait_prefixes(b) && ta == tb && !ta.empty() && ta.find("(bad)") == std::string::npos;
 }
 
-std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
+// lay_out: the checks of all instances, their encodings in dec: each
+// assembler's, the prediction and, where an assembler's bytes are not the
+// prediction's, those of the mnemonic's other lines that take the operands.
+std::vector<Check> lay_out(const std::vector<Instance>& all, const std::vector<Bytes> (&got)[2],
+                           const std::vector<Assembler>& as,
+                           std::map<std::string, std::vector<const Line*>>& by_mnemonic, Decoder& dec) {
+  std::vector<Check> checks(all.size());
+  for (size_t k = 0; k < all.size(); k++) {
+    Check& c = checks[k];
+    c.in = &all[k];
+    for (int a : {NASM, YASM}) {
+      c.got[a] = got[a][k];
+      c.spelt[a] = !as[a].spell(all[k]).empty();
+      c.got_slot[a] = dec.add(c.got[a]);
+    }
+    c.want_slot = dec.add(c.in->want);
+    if (canon(c.got[NASM]) == canon(c.in->want) && (!c.spelt[YASM] || canon(c.got[YASM]) == canon(c.in->want)))
+      continue;
+    for (const Line* l2 : by_mnemonic[c.in->line->mnemonic]) {
+      if (l2 == c.in->line || l2->ops.size() != c.in->ops.size()) continue;
+      bool fits = true;
+      for (size_t i = 0; i < c.in->ops.size() && fits; i++) fits = accepts(*l2, l2->ops[i], c.in->ops[i], c.in->s);
+      std::string e;
+      Bytes b = fits ? predict(*l2, dec.seg, c.in->s, c.in->ops, e) : Bytes{};
+      if (fits && e.empty()) c.others.emplace_back(l2, dec.add(b));
+    }
+  }
+  return checks;
+}
 
-TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
-  std::string nasm = find_tool("nasm"), objdump = find_tool("objdump");
-  if (nasm.empty()) GTEST_SKIP() << "nasm is not installed";
-  if (objdump.empty()) GTEST_SKIP() << "objdump (binutils) is not installed";
+// How an assembler's encoding matches the prediction, the weakest first.
+enum Match { NONE, OTHER_LINE, DECODED, EXACT };
+
+// match: how assembler a's encoding matches the prediction.  The assembler
+// may have chosen another line of the table for the operands, one that
+// gives the same instruction under another spelling.
+Match match(const Check& c, int a, const Decoder& dec) {
+  const Bytes& got = c.got[a];
+  if (canon(got) == canon(c.in->want)) return EXACT;
+  if (same(got, c.got_slot[a], c.in->want, c.want_slot, dec)) return DECODED;
+  const std::string &want = dec.text[c.want_slot], &text = dec.text[c.got_slot[a]];
+  if (want.find("(bad)") != std::string::npos || first_word(want) != first_word(text)) return NONE;
+  for (const auto& [l2, slot] : c.others)
+    if (canon(dec.at(slot)) == canon(got)) return OTHER_LINE;
+  return NONE;
+}
+
+// What the checks came to: for each assembler how its encodings match
+// the prediction, how often the table sides with which where the two give
+// different instructions, and by table line and segment size the number of
+// instances that fail, or on which the assemblers differ, with the first.
+struct Tally {
+  size_t count = 0, unspelt = 0, by_match[2][4] = {};
+  std::map<std::string, size_t> differ;  // by the assembler the table sides with
+  std::map<std::pair<int, int>, std::pair<size_t, std::string>> faults, splits;
+};
+
+void note(std::map<std::pair<int, int>, std::pair<size_t, std::string>>& m, const Check& c, const std::string& s) {
+  auto& f = m[{c.in->line->lineno, c.in->seg}];
+  if (f.first++ == 0) f.second = s;
+}
+
+std::string encodings(const Check& c, const Decoder& dec) {
+  std::string s = "BITS " + std::to_string(dec.seg) + ": " + c.in->text + "\n  table gives " + hexbytes(c.in->want) +
+                  " (" + dec.text[c.want_slot] + ")";
+  for (int a : {NASM, YASM})
+    if (c.spelt[a])
+      s += ", " + std::string(WHO[a]) + " " + hexbytes(c.got[a]) + " (" + dec.text[c.got_slot[a]] + ")";
+  return s;
+}
+
+// judge: one instance by the rule at the top of this file.
+void judge(const Check& c, const Decoder& dec, Tally& t) {
+  t.count++;
+  Match m[2] = {match(c, NASM, dec), c.spelt[YASM] ? match(c, YASM, dec) : NONE};
+  t.by_match[NASM][m[NASM]]++;
+  if (c.spelt[YASM]) t.by_match[YASM][m[YASM]]++;
+  else t.unspelt++;
+  if (m[NASM] == NONE && m[YASM] == NONE) return note(t.faults, c, encodings(c, dec));
+  if (!c.spelt[YASM] || same(c.got[NASM], c.got_slot[NASM], c.got[YASM], c.got_slot[YASM], dec)) return;
+  std::string side = m[NASM] != NONE && m[YASM] != NONE ? "both" : WHO[m[NASM] != NONE ? NASM : YASM];
+  t.differ[side]++;
+  note(t.splits, c, encodings(c, dec) + "\n  the table sides with " + side);
+}
+
+std::string report(const std::pair<std::pair<int, int>, std::pair<size_t, std::string>>& f,
+                   const std::map<int, std::string>& text_of) {
+  return "line " + std::to_string(f.first.first) + ": " + text_of.at(f.first.first) + "\n  " +
+         std::to_string(f.second.first) + " instance(s), first " + f.second.second + "\n";
+}
+
+std::string summary(const Tally& t, size_t checked, size_t lines) {
+  std::ostringstream s;
+  s << checked << " of " << lines << " table lines checked with " << t.count
+    << " instances in 16- and 32-bit segments\n";
+  for (int a : {NASM, YASM}) {
+    const size_t* m = t.by_match[a];
+    s << "  " << WHO[a] << ": " << m[EXACT] << " byte for byte, " << m[DECODED]
+      << " the same instruction in other bytes, " << m[OTHER_LINE] << " by another line of the table, " << m[NONE]
+      << " another instruction";
+    if (a == YASM) s << ", " << t.unspelt << " it cannot spell";
+    s << "\n";
+  }
+  s << "  where nasm and yasm give different instructions, the table sides with";
+  size_t n = 0;
+  for (const auto& [side, k] : t.differ) s << (n++ ? "," : "") << " " << side << " " << k << " times";
+  s << (n ? "\n" : " neither: they never do\n");
+  return s.str();
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}
+
+TEST(TableNasm, EveryFormEncodesAsNasmAndYasmDo) {
+  std::vector<Assembler> as = {{"nasm", find_tool("nasm"), "-w-all", nasm_text},
+                               {"yasm", find_tool("yasm"), "-w", yasm_text}};
+  std::string objdump = find_tool("objdump"), missing;
+  for (const auto& a : as)
+    if (a.path.empty()) missing += " " + a.name;
+  if (objdump.empty()) missing += " objdump (binutils)";
+  if (!missing.empty()) {  // bash .ci/deps installs them
+    if (in_ci()) FAIL() << "not installed:" << missing;
+    GTEST_SKIP() << "not installed:" << missing;
+  }
 
   auto lines = mittest::table_lines(mittest::table_bytes());
   std::map<std::string, std::vector<const Line*>> by_mnemonic;
   std::map<int, std::string> text_of;
   for (const auto& l : lines) by_mnemonic[l.mnemonic].push_back(&l), text_of[l.lineno] = l.text;
-  size_t count = 0, exact = 0, decoded = 0, other = 0;
+  Tally t;
   std::map<int, std::set<int>> checked;  // line number: segment sizes
   for (int seg : {16, 32}) {
     std::vector<Instance> all;
@@ -220,73 +399,22 @@ TEST(TableNasm, EveryFormEncodesAsNasmDoes) {
       all.insert(all.end(), ins.begin(), ins.end());
     }
     std::string err;
-    std::vector<Bytes> got = assemble(nasm, all, seg, err);
+    std::vector<Bytes> got[2];
+    for (int a : {NASM, YASM}) got[a] = assemble(as[a], all, seg, err);
     ASSERT_EQ(err, "") << "BITS " << seg;
 
     Decoder dec;
     dec.seg = seg;
-    std::vector<Check> checks(all.size());
-    for (size_t k = 0; k < all.size(); k++) {
-      Check& c = checks[k];
-      c.in = &all[k];
-      c.got = got[k];
-      c.got_slot = dec.add(c.got);
-      c.want_slot = dec.add(c.in->want);
-      if (canon(c.got) == canon(c.in->want)) continue;
-      for (const Line* l2 : by_mnemonic[c.in->line->mnemonic]) {
-        if (l2 == c.in->line || l2->ops.size() != c.in->ops.size()) continue;
-        bool fits = true;
-        for (size_t i = 0; i < c.in->ops.size() && fits; i++) fits = accepts(*l2, l2->ops[i], c.in->ops[i], c.in->s);
-        std::string e;
-        Bytes b = fits ? predict(*l2, seg, c.in->s, c.in->ops, e) : Bytes{};
-        if (fits && e.empty()) c.others.emplace_back(l2, dec.add(b));
-      }
-    }
+    std::vector<Check> checks = lay_out(all, got, as, by_mnemonic, dec);
     decode(objdump, dec, err);
     ASSERT_EQ(err, "") << "objdump";
-
-    // One report per table line and segment size, with its first mismatch.
-    std::map<int, std::pair<size_t, std::string>> faults;
-    for (const Check& c : checks) {
-      const Instance& in = *c.in;
-      checked[in.line->lineno].insert(seg);
-      count++;
-      if (canon(c.got) == canon(in.want)) {
-        exact++;
-        continue;
-      }
-      if (same(c.got, c.got_slot, in.want, c.want_slot, dec)) {
-        decoded++;
-        continue;
-      }
-      // nasm may have chosen another line of the table for the operands,
-      // one that gives the same instruction under another spelling.
-      bool found = false;
-      for (const auto& [l2, slot] : c.others) {
-        Bytes b(dec.bytes.begin() + static_cast<long>(slot * STRIDE),
-                dec.bytes.begin() + static_cast<long>(slot * STRIDE + dec.length[slot]));
-        found = found || (canon(b) == canon(c.got) && dec.text[c.want_slot].find("(bad)") == std::string::npos &&
-                          first_word(dec.text[c.want_slot]) == first_word(dec.text[c.got_slot]));
-      }
-      if (found) {
-        other++;
-        continue;
-      }
-      auto& f = faults[in.line->lineno];
-      if (f.first++ == 0)
-        f.second = "BITS " + std::to_string(seg) + ": " + in.text + "\n  table gives " + hexbytes(in.want) + " (" +
-                   dec.text[c.want_slot] + "), nasm " + hexbytes(c.got) + " (" + dec.text[c.got_slot] + ")";
-    }
-    for (const auto& [lineno, f] : faults)
-      ADD_FAILURE() << "line " << lineno << ": " << text_of[lineno] << "\n  " << f.first
-                    << " instance(s) differ, first " << f.second;
+    for (const Check& c : checks) checked[c.in->line->lineno].insert(seg), judge(c, dec, t);
   }
-  std::ostringstream sum;
-  sum << checked.size() << " of " << lines.size() << " table lines checked against nasm with " << count
-      << " instances in 16- and 32-bit segments: " << exact << " byte for byte, " << decoded
-      << " the same instruction in other bytes, " << other << " where nasm chose another line of the table\n";
-  std::cout << sum.str();
-  RecordProperty("nasm", sum.str());
+  for (const auto& f : t.faults) ADD_FAILURE() << report(f, text_of);
+  std::string differ;
+  for (const auto& f : t.splits) differ += "nasm and yasm differ at " + report(f, text_of);
+  std::cout << differ << summary(t, checked.size(), lines.size());
+  RecordProperty("assemblers", summary(t, checked.size(), lines.size()));
   EXPECT_EQ(checked.size(), lines.size());
   for (const auto& [lineno, segs] : checked) EXPECT_EQ(segs.size(), 2u) << "line " << lineno;
 }
