@@ -130,16 +130,11 @@ std::vector<Op> alternatives(const Line& l, const std::string& w, size_t pos, in
                                       {"m48", 48},  {"m64", 64},  {"m80", 80},  {"m1632", s},
                                       {"m3248", s + 16}, {"m3264", 2 * s}};
   bool far = l.mnemonic == "CALL" || l.mnemonic == "JMP";
-  // Segment registers, and the registers SLDT, STR and SMSW store, go to
-  // memory as words whatever the operand size.
-  bool word_store = l.mnemonic == "SLDT" || l.mnemonic == "STR" || l.mnemonic == "SMSW";
-  for (const auto& x : l.ops) word_store = word_store || x == "xS";
   if (rsize.count(w)) {
     regs(rsize[w]);
   } else if (rmsize.count(w)) {
     regs(rmsize[w]);
-    if (!(word_store && s == 32))
-      for (const auto& m : MEMS) out.push_back(mem(rmsize[w], m, seg, size_word(rmsize[w])));
+    for (const auto& m : MEMS) out.push_back(mem(rmsize[w], m, seg, size_word(rmsize[w])));
   } else if (msize.count(w)) {
     std::string st = size_word(msize[w]);
     if (w == "m3248" || w == "m3264" || w == "m48") st = "";
@@ -209,7 +204,7 @@ void modrm_mem(Bytes& b, long regfield, const Mem& m) {
     rm = sib ? 4 : m.base;
   }
   bool bp_base = (m.asize == 16 && rm == 6) || (m.asize == 32 && m.base == 5);
-  int mod = m.base < 0 ? 0 : (!m.has_disp && !bp_base) ? 0 : fits8(m.disp) ? 1 : 2;
+  int mod = m.base < 0 ? 0 : ((!m.has_disp || m.disp == 0) && !bp_base) ? 0 : fits8(m.disp) ? 1 : 2;
   byte(mod, rm);
   if (sib) {
     int ss = m.scale == 8 ? 3 : m.scale == 4 ? 2 : m.scale == 2 ? 1 : 0;
@@ -225,8 +220,8 @@ std::string form(const Line& l) {
   return s;
 }
 
-// What the table means by a form where nasm's reading differs; the header
-// states each of these.
+// nasm's words for a form where they differ from the table's (the header
+// says what the table means by each), or where yasm lacks the table's.
 std::string spelling(const Line& l, int seg) {
   static const std::map<std::string, std::string> always = {
       {"INT 3", "int3"},      // nasm's "int 3" is CD 03
@@ -236,6 +231,15 @@ std::string spelling(const Line& l, int seg) {
       {"POPA", "popaw"},
       {"IRET", "iretw"},
       {"ESC i6,m", "fnstenv"},  // nasm has no ESC; escape 0Eh is D9 /6
+      {"LOOPD $8", "a32 loop"},  // ECX counts: nasm says so by the address
+      {"LOOPED $8", "a32 loope"},  // size
+      {"LOOPNED $8", "a32 loopne"},
+      {"FADD", "faddp"},  // FADD alone is FADDP's DE C1; yasm has no FADD
+      {"FMUL", "fmulp"},
+      {"FSUB", "fsubp"},
+      {"FSUBR", "fsubrp"},
+      {"FDIV", "fdivp"},
+      {"FDIVR", "fdivrp"},
   };
   auto it = always.find(form(l));
   if (it != always.end()) return it->second;
@@ -286,9 +290,9 @@ bool accepts(const Line& l, const std::string& w, const Op& o, int s) {
   if (w == "STx") return o.kind == 'F';
   if (w.size() == 2 && w[1] == 'S') return o.kind == 'S' && w[0] == SREG[o.num][0] - 32;
   if (o.kind == 'I') {
-    if (w == "i8" && signed_i8(l))
-      return (o.num >= -128 && o.num <= 127) || (has_dual(l) && o.num >= (1L << s) - 128 && o.num < (1L << s));
-    if (w == "i8") return o.num >= -128 && o.num <= 255;
+    long v = o.num;  // at the operand size, when it fits that size
+    if (has_dual(l) && v >= (1L << (s - 1)) && v < (1L << s)) v -= 1L << s;
+    if (w == "i8") return signed_i8(l) ? fits8(v) : v >= -128 && v <= 255;
     if (w == "i16") return o.num >= -32768 && o.num <= 0xFFFF;
     if (w == "i32") return true;
     if (w == "i1632") return s == 32 || (o.num >= -32768 && o.num <= 0xFFFF);

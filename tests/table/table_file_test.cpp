@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/table/forms.h"
 #include "tests/table/mit.h"
 
 namespace {
@@ -97,7 +98,7 @@ std::string fit(const Line& l) {
     }
     if (d.size() == 3 && d[0] == '/' && d[2] == '1' && d[1] >= '0' && d[1] <= '7') {
       modrm++;
-      if (!op(0, "M")) return d + " needs register-or-memory operand 1";
+      if (!op(0, "MR")) return d + " needs a register or memory operand 1";
     } else if (d == "/r1") {
       modrm++;
       if (!op(0, "R")) return "/r1 needs a register operand 1";
@@ -157,7 +158,9 @@ TEST(TableFile, FitCatchesMisfits) {
       {"00  o2_01_/r21  ADD  /1632,r1632", "o1/o2 on a line whose operands give the size"},
       {"00  D9_C0+f  FLD  m32", "+f has no operand to add"},
       {"00  01_/r21  ADD  /1632,r1632", ""},
+      {"00  F6_/21  NOT  i8", "/21 needs a register or memory operand 1"},
       {"0B  0F_02_/r12  LAR  r1632,r32", ""},  // a register in the r/m place
+      {"0A  0F_00_/01  SLDT  r1632", ""},
   };
   for (const auto& c : cases) {
     auto lines = mittest::table_lines(c.first + "\r\n");
@@ -177,14 +180,15 @@ TEST(TableFile, NoFormIsListedTwice) {
 TEST(TableFile, FormsCarryTheirGeneration) {
   const std::vector<std::pair<std::string, unsigned>> cases = {
       {"ADD /1632,r1632", 0x00},  {"JE $8", 0x00},         {"ESC i6,m", 0x00},       {"HLT", 0x00},
-      {"MOV /1632,xS", 0x00},     {"PUSH i8", 0x01},       {"SHL /1632,i8", 0x01},   {"ENTER i16,i8", 0x01},
+      {"MOV r1632,xS", 0x00},     {"PUSH i8", 0x01},       {"SHL /1632,i8", 0x01},   {"ENTER i16,i8", 0x01},
       {"IMUL r1632,i8", 0x01},    {"BOUND r1632,m3264", 0x01}, {"OUTSW", 0x01},      {"ARPL /16,r16", 0x0A},
       {"LGDT m48", 0x0A},         {"LMSW /16", 0x0A},      {"CLTS", 0x0A},           {"MOVZX r1632,/8", 0x03},
       {"IMUL r1632,/1632", 0x03}, {"JE $1632", 0x03},      {"SETE /8", 0x03},        {"PUSH FS", 0x03},
       {"JECXZ $8", 0x03},         {"CWDE", 0x03},          {"MOV r32,CRx", 0x0B},    {"MOV TRx,r32", 0x0B},
       {"FLD m32", 0x80},          {"FADD ST,STx", 0x80},   {"FINIT", 0x00},          {"FNINIT", 0x00},
       {"FSTSW AX", 0x20},         {"FSETPM", 0x20},        {"FSIN", 0x30},           {"FUCOMPP", 0x30},
-      {"SLDT /1632", 0x0A},       {"LAR r1632,r32", 0x0B}, {"ES", 0x00},             {"GS", 0x03},
+      {"SLDT m16", 0x0A},         {"TEST r8,/8", 0x00},    {"FDIVR STx", 0x80},      {"FDIVR", 0x80},
+      {"LOOPNED $8", 0x03},       {"LAR r1632,r32", 0x0B}, {"ES", 0x00},             {"GS", 0x03},
       {"FADDP STx", 0x80},        {"FXCH STx,ST", 0x80},   {"FUCOM ST,STx", 0x30},   {"INT3", 0x00},
   };
   std::map<std::string, unsigned> hw;
@@ -224,6 +228,31 @@ TEST(TableFile, SixteenBitTwinsOfO2FormsSayO1) {
   EXPECT_GT(twins, 10);
 }
 
+// MOV from a segment register, SLDT, STR and SMSW store a word whatever the
+// operand size: their memory is a word and gets no operand-size prefix in
+// either segment.
+TEST(TableFile, WordStoresToMemoryHaveNo66) {
+  int stores = 0;
+  for (const auto& l : mittest::table_lines(mittest::table_bytes())) {
+    bool word_store = l.mnemonic == "SLDT" || l.mnemonic == "STR" || l.mnemonic == "SMSW" ||
+                      (l.mnemonic == "MOV" && l.ops.size() == 2 && l.ops[1] == "xS");
+    if (!word_store) continue;
+    for (int seg : {16, 32})
+      for (const auto& in : mittest::instances(l, seg)) {
+        if (in.ops.empty() || in.ops[0].kind != 'M') continue;
+        stores++;
+        std::string err;
+        mittest::Bytes b = mittest::predict(l, seg, in.s, in.ops, err);
+        EXPECT_EQ(in.ops[0].size, 16) << where(l) << "\n  " << in.text;
+        for (uint8_t x : b) {
+          EXPECT_NE(x, 0x66) << where(l) << "\n  BITS " << seg << ": " << in.text << ": " << mittest::hexbytes(b);
+          if (x != 0x26 && x != 0x2E && x != 0x36 && x != 0x3E && x != 0x64 && x != 0x65 && x != 0x67) break;
+        }
+      }
+  }
+  EXPECT_GT(stores, 0) << "no word store to memory";
+}
+
 // Bit 7 asks for a WAIT in front on the 8087: every 8087 form but the
 // no-wait ones and those with their own 9B, and nothing else.
 TEST(TableFile, WaitFlagMarksTheWaitingCoprocessorForms) {
@@ -250,10 +279,10 @@ TEST(TableFile, EveryGenerationIsCovered) {
           "SHL SHR STC STD STI STOSB STOSW SUB TEST WAIT XCHG XLAT XOR CS DS ES SS INT3"},
       {1, "BOUND ENTER INSB INSW LEAVE OUTSB OUTSW POPA PUSHA"},
       {2, "ARPL CLTS LAR LGDT LIDT LLDT LMSW LSL LTR SGDT SIDT SLDT SMSW STR VERR VERW"},
-      {3, "BSF BSR BT BTC BTR BTS CDQ CMPSD CWDE INSD IRETD JECXZ LFS LGS LSS LODSD MOVSD MOVSX MOVZX "
-          "OUTSD POPAD POPFD PUSHAD PUSHFD SCASD SETA SETAE SETB SETBE SETC SETE SETG SETGE SETL SETLE "
-          "SETNA SETNAE SETNB SETNBE SETNC SETNE SETNG SETNGE SETNL SETNLE SETNO SETNP SETNS SETNZ SETO "
-          "SETP SETPE SETPO SETS SETZ SHLD SHRD STOSD FS GS"},
+      {3, "BSF BSR BT BTC BTR BTS CDQ CMPSD CWDE INSD IRETD JECXZ LFS LGS LOOPD LOOPED LOOPNED LSS LODSD "
+          "MOVSD MOVSX MOVZX OUTSD POPAD POPFD PUSHAD PUSHFD SCASD SETA SETAE SETB SETBE SETC SETE SETG "
+          "SETGE SETL SETLE SETNA SETNAE SETNB SETNBE SETNC SETNE SETNG SETNGE SETNL SETNLE SETNO SETNP "
+          "SETNS SETNZ SETO SETP SETPE SETPO SETS SETZ SHLD SHRD STOSD FS GS"},
       {0x00, "F2XM1 FABS FADD FADDP FBLD FBSTP FCHS FCLEX FCOM FCOMP FCOMPP FDECSTP FDISI FDIV FDIVP "
              "FDIVR FDIVRP FENI FFREE FIADD FICOM FICOMP FIDIV FIDIVR FILD FIMUL FINCSTP FINIT FIST "
              "FISTP FISUB FISUBR FLD FLD1 FLDCW FLDENV FLDL2E FLDL2T FLDLG2 FLDLN2 FLDPI FLDZ FMUL "

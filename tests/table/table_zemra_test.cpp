@@ -110,7 +110,7 @@ TEST_P(TableAtLevel, CompilesWithRoomAndListsEveryLine) {
   EXPECT_TRUE(exists(dir + "/80X86.OBJ"));
 
   // Usage: as the lines add up, and at least 5% of every hashed table left;
-  // the forms of the 8086 to the 80387 fill mitbuf to 97%, so there 2%.
+  // mitbuf the forms fill to the last bytes, so there only that they fit.
   Usage want = expected_usage(lines, level);
   Usage got{static_cast<unsigned>(figure(r.err, "mntbl[]: used")), static_cast<unsigned>(figure(r.err, "optbl[]: used")),
             static_cast<unsigned>(figure(r.err, "mitbl[]: used")), static_cast<unsigned>(figure(r.err, "mitbuf[]: used"))};
@@ -121,7 +121,7 @@ TEST_P(TableAtLevel, CompilesWithRoomAndListsEveryLine) {
   EXPECT_LE(got.mn * 100, 363u * 95) << "mntbl";
   EXPECT_LE(got.op * 100, 107u * 95) << "optbl";
   EXPECT_LE(got.mi * 100, 671u * 95) << "mitbl";
-  EXPECT_LE(got.buf * 100, 8200u * 98) << "mitbuf";
+  EXPECT_LE(got.buf, 8200u) << "mitbuf";
 
   long instr = figure(r.err, "instructions:");
   long looks = figure(r.err, "looks:");
