@@ -1,7 +1,11 @@
 // The line store: records of PREV, NEXT, MARK and TEXT in one byte array,
 // chained into a circle through line 0.  Records are only appended; space
-// comes back only when the whole store is cleared (under the host's sizes
-// a line that a substitution leaves no longer keeps its record, retext).
+// comes back only when the whole store is cleared.  Under the host's sizes
+// a line that a substitution leaves no longer keeps its record (retext),
+// and the records of the lines slide together where the store would grow
+// with half of it dead (compact).
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "clib/clib.h"
@@ -95,8 +99,60 @@ int16_t overflow() {
   return ST_ERR;
 }
 
+// recsize: the bytes record k takes when copied: its header, text and 0.
+sofs recsize(sofs k) { return rechdr + static_cast<sofs>(std::strlen(textof(k))) + 1; }
+
+// compact: under the host's sizes, where the lines in the chain take at
+// most half of the store's used bytes (the rest deleted or replaced), the
+// records of the lines slide down over the rest, in the order they stand
+// in the store, and are chained again; so that edits that keep replacing
+// lines do not make the store grow without end.  Offsets held across it
+// would be stale: only storetext calls it, before it takes any.  False
+// when there was no memory for the lines' list (the store then grows).
+bool compact() {
+  lnum lines = lastline + 1;  // line 0 too
+  sofs live = 0;
+  for (sofs k = 0, n = 0; n < lines; n++, k = getword(k + next_at())) live += recsize(k);
+  if (2 * live > storetop) return true;
+  auto* at = static_cast<sofs*>(std::malloc(sizeof(sofs) * static_cast<size_t>(lines)));
+  auto* by = static_cast<lnum*>(std::malloc(sizeof(lnum) * static_cast<size_t>(lines)));
+  if (!at || !by) {
+    std::free(at);
+    std::free(by);
+    return false;
+  }
+  // at[n]: where line n's record is; by: the lines in the order of that.
+  for (sofs k = 0, n = 0; n < lines; n++, k = getword(k + next_at())) {
+    at[n] = k;
+    by[n] = static_cast<lnum>(n);
+  }
+  std::sort(by, by + lines, [at](lnum x, lnum y) { return at[x] < at[y]; });
+  // Each record moves to where the ones before it end, never up.
+  sofs to = 0;
+  for (lnum i = 0; i < lines; i++) {
+    sofs n = recsize(at[by[i]]);
+    std::memmove(store + to, store + at[by[i]], static_cast<size_t>(n));
+    at[by[i]] = to;
+    to += n;
+  }
+  for (lnum n = 0; n < lines; n++) {
+    putword(at[n] + PREV, at[n == 0 ? lines - 1 : n - 1]);
+    putword(at[n] + next_at(), at[n + 1 == lines ? 0 : n + 1]);
+  }
+  std::free(at);
+  std::free(by);
+  storetop = to;
+  cacheline = 0;
+  cacheofs = 0;
+  return true;
+}
+
 // room: the store holds n more bytes after its top, grown where it may.
 bool room(sofs n) { return fits(store, storecap, storetop + n); }
+
+// roomfor: room for a new line of n bytes, the store made compact first
+// where it must grow.
+bool roomfor(sofs n) { return (storetop + n <= storecap || compact()) && room(n); }
 
 }  // namespace
 
@@ -107,7 +163,7 @@ int16_t storetext(const char* text) {
   sofs i = 0;
   do {
     auto n = static_cast<sofs>(std::strcspn(text + i, "\n"));
-    if (hostsizes && !room(rechdr + n + 1)) return overflow();
+    if (hostsizes && !roomfor(rechdr + n + 1)) return overflow();
     // A reservation never reaches past the store, so storetop stays in it.
     if (storetop > storecap - rechdr) return overflow();
     sofs k = storetop;

@@ -187,3 +187,31 @@ TEST(EditionSizes, ScrivaLongCommandLinesAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the host's sizes the records of the lines slide together where
+// replaced lines would make the store grow: in the middle of a global too,
+// whose marks on the lines still to come must stay.  Each pass lengthens
+// the lines that end in an even digit, so that every pass replaces them.
+TEST(EditionSizes, ScrivaStoreSlidesTogetherKeepingLinesAndMarks) {
+  std::string text, want;
+  for (int i = 1; i <= 40000; ++i) {
+    std::string n = std::to_string(i);
+    text += "a" + n + "\n";
+    want += (i % 2 ? "a" : std::string(9, 'a')) + n + "\n";
+  }
+  std::string script;
+  for (int pass = 0; pass < 8; ++pass) script += "g/[02468]'/s/a/aa/\n";
+  script += "w\n";
+  std::string dir = kittest::temp_dir();
+  kittest::write_file(dir + "/s.txt", text);
+  kittest::RunOptions o;
+  o.cwd = dir;
+  kittest::RunResult got = kittest::run(kittest::program("scriva"), {"s.txt"}, script, o);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.code, 0);
+  EXPECT_TRUE(kittest::read_file(dir + "/s.txt") == want);
+}
+
+}  // namespace
