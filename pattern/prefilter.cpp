@@ -283,14 +283,24 @@ int32_t scan(patcell* pat) {
   return r >= 0 ? r : walks(pat);
 }
 
+namespace {
+
+// from_first: the walks from the starts the first literal run fixes, at
+// most budget of them (-1: all); 1 or 0, or -1 when the budget ran out.
+int32_t from_first(patcell* pat, int32_t budget) {
+  for (int32_t q = first; q >= 0; q = find_in_line(q + 1, 0)) {
+    if (budget-- == 0) return -1;
+    if (q >= plan.lead && walker::walk(q - plan.lead, pat) >= 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t walks(patcell* pat) {
   int32_t mlen = walker::linelen();
   if (pat[0] == BOL) return walker::walk(0, pat) >= 0;
-  if (plan.usable && plan.lead >= 0) {
-    for (int32_t q = first; q >= 0; q = find_in_line(q + 1, 0))
-      if (q >= plan.lead && walker::walk(q - plan.lead, pat) >= 0) return 1;
-    return 0;
-  }
+  if (plan.usable && plan.lead >= 0) return from_first(pat, -1);
   if (pat[0] == CCL || pat[0] == NCCL) {
     for (int32_t i = 0; i < mlen; ++i)
       if (plan.takes[walker::chr(i)] && walker::walk(i, pat) >= 0) return 1;
@@ -304,11 +314,7 @@ int32_t walks(patcell* pat) {
 
 int32_t walks_from_first(patcell* pat, int32_t budget) {
   if (!plan.usable || plan.lead < 0 || walker::hasclosure() || pat[0] == BOL) return -1;
-  for (int32_t q = first; q >= 0; q = find_in_line(q + 1, 0)) {
-    if (budget-- == 0) return -1;
-    if (q >= plan.lead && walker::walk(q - plan.lead, pat) >= 0) return 1;
-  }
-  return 0;
+  return from_first(pat, budget);
 }
 
 int32_t earliest() {
